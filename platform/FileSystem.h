@@ -1,0 +1,63 @@
+// Whole-file reads and crash-safe whole-file writes, with failures mapped to the cause numbers
+// the storage messages show.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vesmar {
+
+// Cause numbers of a failed open, as shown in "File could not be opened %d\n".
+enum class FileCause : int {
+    kNone = 0,
+    kGeneric = 1,
+    kFileNotFound = 2,
+    kBadPath = 3,  // a folder on the path does not exist, or the path is too long or invalid
+    kTooManyOpenFiles = 4,
+    kAccessDenied = 5,  // permission denied or read-only file system
+    kInvalidFile = 6,
+    kRemoveCurrentDir = 7,
+    kDirectoryFull = 8,
+    kBadSeek = 9,
+    kHardIO = 10,
+    kSharingViolation = 11,  // another process holds the file locked
+    kLockViolation = 12,
+    kDiskFull = 13,  // no space or quota exceeded
+    kEndOfFile = 14,
+};
+
+struct FileResult {
+    enum class Stage {
+        kOk,
+        kOpen,    // the file could not be opened; `cause` says why
+        kMemory,  // no memory for the content
+        kIO,      // the system failed after the open; `reason` says why, the old file is intact
+    };
+    Stage stage = Stage::kOk;
+    FileCause cause = FileCause::kNone;
+    std::u16string reason;  // the system's own description, for kIO
+
+    bool ok() const { return stage == Stage::kOk; }
+};
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+
+    // Reads the whole file at path into content while holding an exclusive advisory lock on it.
+    virtual FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content) = 0;
+
+    // Replaces the file at path with content: writes a temporary file in the same folder under an
+    // exclusive lock, flushes it to disk and renames it over path. On any failure the previous
+    // file stays whole and no temporary file remains.
+    virtual FileResult ReplaceWholeFile(const std::u16string& path,
+                                        std::span<const std::byte> content) = 0;
+
+    // Creates one folder, readable by its owner only. Failure (it exists, or its parent does
+    // not) is not reported.
+    virtual void CreateFolder(const std::u16string& path) = 0;
+};
+
+}  // namespace vesmar

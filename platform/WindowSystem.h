@@ -1,0 +1,45 @@
+// What the activity sampler asks of the desktop on every tick.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vesmar {
+
+// An opaque window handle; 0 means no window.
+using WindowId = std::uint64_t;
+using ProcessId = std::uint32_t;
+
+// Longest caption the sampler credits, in UTF-16 units.
+inline constexpr std::size_t kMaxCaptionUnits = 511;
+// Longest executable base name, in UTF-16 units.
+inline constexpr std::size_t kMaxBaseNameUnits = 259;
+
+class IWindowSystem {
+public:
+    virtual ~IWindowSystem() = default;
+
+    // The window that has the user's input, or 0.
+    virtual WindowId ForegroundWindow() = 0;
+
+    // The window's parent or owner (for a pop-up such as a dialog), or 0 when it has neither.
+    virtual WindowId Owner(WindowId window) = 0;
+
+    // The id of the process that created the window, on this machine; nothing when unknown.
+    virtual std::optional<ProcessId> WindowProcess(WindowId window) = 0;
+
+    // The window's caption cut to kMaxCaptionUnits; empty when it has none or is gone.
+    virtual std::u16string Caption(WindowId window) = 0;
+};
+
+class IProcessInfo {
+public:
+    virtual ~IProcessInfo() = default;
+
+    // The base file name of the process's executable cut to kMaxBaseNameUnits; empty on any
+    // failure.
+    virtual std::u16string ExecutableBaseName(ProcessId pid) = 0;
+};
+
+}  // namespace vesmar

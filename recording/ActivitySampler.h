@@ -1,0 +1,31 @@
+// The second half of every tick: find the window the user works in, climb to its top-level
+// owner, and credit its caption and its program's executable name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/WindowSystem.h"
+#include "recording/UsageTable.h"
+
+namespace vesmar {
+
+class CActivitySampler {
+public:
+    // Both services must outlive the sampler.
+    CActivitySampler(IWindowSystem& windows, IProcessInfo& processes)
+        : m_windows(windows), m_processes(processes) {}
+
+    // Credits elapseMs / 1000 seconds to the foreground window's caption in captions, then to its
+    // executable base name in filenames. No foreground window: nothing is credited.
+    void Sample(CUsageTable& captions, CUsageTable& filenames, std::int32_t elapseMs);
+
+    // The executable base name of pid, empty when it cannot be found.
+    std::u16string GetProcessBaseName(ProcessId pid);
+
+private:
+    IWindowSystem& m_windows;
+    IProcessInfo& m_processes;
+};
+
+}  // namespace vesmar

@@ -1,0 +1,51 @@
+// Seconds of foreground time per key (a window caption or an executable name) for one day or
+// one report period. Keys order by UTF-16 code unit, case-sensitive, the empty key first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace vesmar {
+
+// The tag every table carries and every daily log file starts with.
+inline constexpr std::u16string_view kUsageTableTag = u"Vesmar";
+
+class CUsageTable {
+public:
+    // std::less<> lets look-ups take a string_view without building a key.
+    using Entries = std::map<std::u16string, std::int64_t, std::less<>>;
+
+    CUsageTable() = default;
+    CUsageTable(const CUsageTable&) = delete;
+    CUsageTable& operator=(const CUsageTable&) = delete;
+
+    // Credits seconds to key, creating the entry when it is new. Sums wrap around in 64 bits.
+    void Add(std::u16string_view key, std::int64_t seconds);
+
+    // Sum of all values, with the same wrap-around; 0 for an empty table.
+    std::int64_t Total() const;
+
+    void Clear() { m_entries.clear(); }
+
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+
+    // The in-order walk: (key, seconds) pairs in ascending key order.
+    const Entries& entries() const { return m_entries; }
+
+    std::u16string_view tag() const { return m_pszTag; }
+
+private:
+    std::u16string_view m_pszTag = kUsageTableTag;
+    Entries m_entries;
+};
+
+// Two's-complement addition without overflow checks, as the tables keep their sums.
+inline std::int64_t WrappingAdd(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+}  // namespace vesmar

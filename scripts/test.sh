@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, and runs every check: the tests (plain and under
+# AddressSanitizer + UndefinedBehaviorSanitizer), the format check and a bounded fuzz run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh
+jobs=$(nproc)
+
+echo "== format check"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
+echo "== build and test (g++)"
+cmake -S . -B build/release -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=g++
+cmake --build build/release -j "$jobs"
+(cd build/release && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== build and test (clang++, AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake -S . -B build/asan -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DVESMAR_SANITIZE=ON -DVESMAR_BUILD_BENCH=OFF -DVESMAR_BUILD_APP=OFF -DVESMAR_FUZZ=ON
+cmake --build build/asan -j "$jobs"
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$jobs" --timeout 600)
+
+echo "== fuzz the daily log file reader"
+corpus=$(mktemp -d)
+cp tests/fuzz/corpus/* "$corpus"/
+build/asan/tests/fuzz/daily_log_fuzz -max_total_time="${VESMAR_FUZZ_SECONDS:-60}" \
+  -rss_limit_mb=2048 "$corpus"
+rm -rf "$corpus"
+echo "== all checks passed"

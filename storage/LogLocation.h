@@ -1,0 +1,43 @@
+// Where the daily log files live and what each is called: <log folder><yy_mm_dd>_<Kind>.log.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/UserFolders.h"
+
+namespace vesmar {
+
+inline constexpr std::u16string_view kCaptionKind = u"Caption";
+inline constexpr std::u16string_view kFilenameKind = u"Filename";
+
+// Finds the log folder (<documents>/Vesmar/Log/, else Log/ beside the executable), creates its
+// missing levels owner-only, and returns it ending with '/'.
+std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files);
+
+// "yy_mm_dd" of a local date; empty when there is none (a time that would not convert).
+std::u16string FormatLogDate(const std::optional<LocalTime>& date);
+
+// Builds the paths of daily log files inside one log folder.
+class CLogLocation {
+public:
+    // clock must outlive this object.
+    CLogLocation(std::u16string logDir, const IClock& clock)
+        : m_strLogDir(std::move(logDir)), m_clock(clock) {}
+
+    const std::u16string& dir() const { return m_strLogDir; }
+
+    // The file of kind for the local date of t.
+    std::u16string MakeLogPath(std::u16string_view kind, TimeValue t) const;
+    // The file of kind for a calendar date (only year, month and day are read).
+    std::u16string MakeLogPath(std::u16string_view kind, const std::optional<LocalTime>& date) const;
+
+private:
+    std::u16string m_strLogDir;
+    const IClock& m_clock;
+};
+
+}  // namespace vesmar

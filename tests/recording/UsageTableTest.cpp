@@ -1,0 +1,84 @@
+#include "recording/UsageTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vesmar {
+namespace {
+
+std::vector<std::u16string> Keys(const CUsageTable& table) {
+    std::vector<std::u16string> keys;
+    for (const auto& [key, seconds] : table.entries()) keys.push_back(key);
+    return keys;
+}
+
+TEST(UsageTable, EmptyKeyIsAnOrdinaryKey) {
+    CUsageTable table;
+    table.Add(u"", 3);
+    table.Add(u"", 3);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.entries().at(u""), 6);
+}
+
+TEST(UsageTable, LetterCaseMakesDistinctKeys) {
+    CUsageTable table;
+    table.Add(u"Notepad", 3);
+    table.Add(u"notepad", 3);
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(table.entries().at(u"Notepad"), 3);
+    EXPECT_EQ(table.entries().at(u"notepad"), 3);
+}
+
+TEST(UsageTable, WalksInCodeUnitOrder) {
+    CUsageTable table;
+    for (std::u16string key : {u"b", u"ab", u"B", u"a", u"A", u""}) table.Add(key, 1);
+    EXPECT_EQ(Keys(table), (std::vector<std::u16string>{u"", u"A", u"B", u"a", u"ab", u"b"}));
+}
+
+TEST(UsageTable, OrdersByUnsignedUnitsNotCodePoints) {
+    CUsageTable table;
+    table.Add(u"\uAC00", 1);         // Hangul syllable
+    table.Add(u"zzz", 1);            // ASCII sorts before it
+    table.Add(u"\uFF21", 1);         // fullwidth A, above every surrogate unit
+    table.Add(u"\U0001F600", 1);     // surrogate pair D83D DE00
+    EXPECT_EQ(Keys(table),
+              (std::vector<std::u16string>{u"zzz", u"\uAC00", u"\U0001F600", u"\uFF21"}));
+}
+
+TEST(UsageTable, TotalSumsEveryEntry) {
+    CUsageTable table;
+    EXPECT_EQ(table.Total(), 0);
+    table.Add(u"x", 3);
+    table.Add(u"y", 3);
+    table.Add(u"x", 3);
+    EXPECT_EQ(table.Total(), 9);
+    EXPECT_EQ(table.size(), 2u);
+}
+
+TEST(UsageTable, AdditionCarriesAndWrapsInSixtyFourBits) {
+    CUsageTable table;
+    table.Add(u"k", 4294967296);
+    table.Add(u"k", 3);
+    EXPECT_EQ(table.entries().at(u"k"), 4294967299);
+
+    table.Add(u"max", INT64_MAX);
+    table.Add(u"max", 1);
+    EXPECT_EQ(table.entries().at(u"max"), INT64_MIN);
+}
+
+TEST(UsageTable, ClearKeepsTheTableUsable) {
+    CUsageTable table;
+    table.Add(u"a", 1);
+    table.Add(u"b", 2);
+    table.Clear();
+    EXPECT_TRUE(table.empty());
+    table.Add(u"x", 3);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.entries().at(u"x"), 3);
+    EXPECT_EQ(table.tag(), u"Vesmar");
+}
+
+}  // namespace
+}  // namespace vesmar
