@@ -1,0 +1,73 @@
+// Keeps the two live tables tied to one local date: loads that date's files at start, saves and
+// empties the tables when the date changes, and saves them at checkpoints and at exit, always
+// under the date they belong to.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "recording/ActivitySampler.h"
+#include "recording/UsageTable.h"
+
+namespace vesmar {
+
+// Where the day cycle keeps each date's two tables.
+class IDayStore {
+public:
+    virtual ~IDayStore() = default;
+
+    // Writes both tables, Caption first, to the files of t's local date. May show messages.
+    virtual void SaveDay(const CUsageTable& captions, const CUsageTable& filenames, TimeValue t) = 0;
+
+    // Merges the files of t's local date into the tables, Caption first; a missing file adds
+    // nothing and says nothing. May show messages.
+    virtual void LoadDay(CUsageTable& captions, CUsageTable& filenames, TimeValue t) = 0;
+};
+
+class CDayCycle {
+public:
+    // All three must outlive the cycle.
+    CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler);
+    CDayCycle(const CDayCycle&) = delete;
+    CDayCycle& operator=(const CDayCycle&) = delete;
+
+    // Start of recording: m_tCurrent = m_tLastSave = now, and the date's files are loaded.
+    void Start();
+
+    // One timer tick: m_tCurrent = now, the day check, then the sample. Returns at once when a
+    // save or load of an earlier step is still waiting on a message box.
+    void OnTimer(std::int32_t elapseMs);
+
+    // Runs the day check, then saves both tables under the date they belong to. Used by the
+    // periodic checkpoint, before a period view, and at exit.
+    void SaveNow();
+
+    // True while a save or load is in progress (its message box may be open).
+    bool busy() const { return m_bBusy; }
+
+    CUsageTable& captions() { return *m_tables[0]; }
+    CUsageTable& filenames() { return *m_tables[1]; }
+    const CUsageTable& captions() const { return *m_tables[0]; }
+    const CUsageTable& filenames() const { return *m_tables[1]; }
+
+    // The time of start-up, then of the latest tick: "now" for the statistics views.
+    TimeValue current() const { return m_tCurrent; }
+    // A time on the date the tables belong to.
+    TimeValue lastSave() const { return m_tLastSave; }
+
+private:
+    bool SameDate(TimeValue a, TimeValue b) const;
+    void CheckDay(TimeValue now);
+
+    const IClock& m_clock;
+    IDayStore& m_store;
+    CActivitySampler& m_sampler;
+    std::array<std::unique_ptr<CUsageTable>, 2> m_tables;  // [0] Caption, [1] Filename
+    TimeValue m_tCurrent = 0;
+    TimeValue m_tLastSave = 0;
+    bool m_bBusy = false;
+};
+
+}  // namespace vesmar
