@@ -15,11 +15,12 @@ namespace vesmar {
 
 // Where the day cycle keeps each date's two tables.
 class IDayStore {
-public:
+  public:
     virtual ~IDayStore() = default;
 
     // Writes both tables, Caption first, to the files of t's local date. May show messages.
-    virtual void SaveDay(const CUsageTable& captions, const CUsageTable& filenames, TimeValue t) = 0;
+    virtual void SaveDay(const CUsageTable& captions, const CUsageTable& filenames,
+                         TimeValue t) = 0;
 
     // Merges the files of t's local date into the tables, Caption first; a missing file adds
     // nothing and says nothing. May show messages.
@@ -27,7 +28,7 @@ public:
 };
 
 class CDayCycle {
-public:
+  public:
     // All three must outlive the cycle.
     CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler);
     CDayCycle(const CDayCycle&) = delete;
@@ -41,8 +42,9 @@ public:
     void OnTimer(std::int32_t elapseMs);
 
     // Runs the day check, then saves both tables under the date they belong to. Used by the
-    // periodic checkpoint, before a period view, and at exit.
-    void SaveNow();
+    // periodic checkpoint, before a period view, and at exit. Returns false, without saving,
+    // while an earlier save or load is still waiting on a message box.
+    bool SaveNow();
 
     // True while a save or load is in progress (its message box may be open).
     bool busy() const { return m_bBusy; }
@@ -57,7 +59,7 @@ public:
     // A time on the date the tables belong to.
     TimeValue lastSave() const { return m_tLastSave; }
 
-private:
+  private:
     bool SameDate(TimeValue a, TimeValue b) const;
     void CheckDay(TimeValue now);
 
