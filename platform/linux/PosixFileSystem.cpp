@@ -1,0 +1,219 @@
+#include "platform/linux/PosixFileSystem.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/TextConversion.h"
+
+namespace vesmar {
+namespace {
+
+// Owns one file descriptor and closes it on every path.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+    // Closes now and reports close(2)'s error, which on some file systems is the first sign
+    // that written data did not reach the disk.
+    int Close() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+  private:
+    void Reset() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd;
+};
+
+// Removes a temporary file unless the rename that publishes it has happened.
+class TemporaryFileGuard {
+  public:
+    explicit TemporaryFileGuard(std::string path) : m_path(std::move(path)) {}
+    ~TemporaryFileGuard() {
+        if (!m_bCommitted) ::unlink(m_path.c_str());
+    }
+    TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+    TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+
+    void Commit() { m_bCommitted = true; }
+
+  private:
+    std::string m_path;
+    bool m_bCommitted = false;
+};
+
+FileResult OpenFailure(FileCause cause) { return {FileResult::Stage::kOpen, cause, {}}; }
+
+FileResult IoFailure(int err, const std::string& path) {
+    return {FileResult::Stage::kIO, CauseFromOpenError(err, path),
+            FromUtf8(std::system_category().message(err))};
+}
+
+// The folder part of path including its last '/', empty for a bare file name.
+std::string FolderPrefix(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool FolderExists(const std::string& folderPrefix) {
+    struct stat info {};
+    const std::string folder = folderPrefix.empty() ? std::string(".") : folderPrefix;
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A path the system cannot take: empty, or with a zero byte that would cut it short.
+bool IsUnusablePath(const std::string& path) {
+    return path.empty() || path.find('\0') != std::string::npos;
+}
+
+// Takes the exclusive advisory lock that stands in for opening "without sharing". Only a lock
+// held by someone else counts as a failure; a file system without lock support (ENOLCK, or
+// NFS refusing an exclusive lock on a read-only descriptor) is used unlocked rather than not
+// at all.
+bool LockHeldElsewhere(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+FileCause CauseFromOpenError(int err, const std::string& path) {
+    switch (err) {
+        case ENOENT:
+            return FolderExists(FolderPrefix(path)) ? FileCause::kFileNotFound
+                                                    : FileCause::kBadPath;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ELOOP:
+            return FileCause::kBadPath;
+        case EMFILE:
+        case ENFILE:
+            return FileCause::kTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return FileCause::kAccessDenied;
+        case EWOULDBLOCK:
+            return FileCause::kSharingViolation;
+        case ENOSPC:
+        case EDQUOT:
+            return FileCause::kDiskFull;
+        case EIO:
+            return FileCause::kHardIO;
+        default:
+            return FileCause::kGeneric;
+    }
+}
+
+FileResult PosixFileSystem::ReadWholeFile(const std::u16string& path,
+                                          std::vector<std::byte>& content) {
+    content.clear();
+    const std::string file = ToUtf8(path);
+    if (IsUnusablePath(file)) return OpenFailure(FileCause::kBadPath);
+
+    // O_NONBLOCK keeps a FIFO planted under a log file's name from hanging the program.
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return OpenFailure(CauseFromOpenError(errno, file));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return OpenFailure(CauseFromOpenError(errno, file));
+    if (!S_ISREG(info.st_mode)) return OpenFailure(FileCause::kAccessDenied);
+    if (LockHeldElsewhere(fd.get())) return OpenFailure(FileCause::kSharingViolation);
+
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    try {
+        if (size > content.max_size()) throw std::bad_alloc();
+        content.resize(static_cast<std::size_t>(size));
+    } catch (const std::exception&) {  // bad_alloc, or length_error from the vector
+        content = {};
+        return {FileResult::Stage::kMemory, FileCause::kNone, {}};
+    }
+
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd.get(), content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            content.clear();
+            return IoFailure(err, file);
+        }
+        if (n == 0) break;  // the file shrank after fstat: keep what is there
+        done += static_cast<std::size_t>(n);
+    }
+    content.resize(done);
+    return {};
+}
+
+FileResult PosixFileSystem::ReplaceWholeFile(const std::u16string& path,
+                                             std::span<const std::byte> content) {
+    const std::string file = ToUtf8(path);
+    if (IsUnusablePath(file)) return OpenFailure(FileCause::kBadPath);
+    const std::string folder = FolderPrefix(file);
+
+    // Open the present file (never creating it) to lock it for the whole replacement and to be
+    // refused, as the user would expect, when it is write-protected. A missing file is fine as
+    // long as its folder exists.
+    UniqueFd target(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (target) {
+        struct stat info {};
+        if (::fstat(target.get(), &info) != 0) return OpenFailure(CauseFromOpenError(errno, file));
+        if (!S_ISREG(info.st_mode)) return OpenFailure(FileCause::kAccessDenied);
+        if (LockHeldElsewhere(target.get())) return OpenFailure(FileCause::kSharingViolation);
+    } else {
+        const FileCause cause = CauseFromOpenError(errno, file);
+        if (cause != FileCause::kFileNotFound) return OpenFailure(cause);
+    }
+
+    // mkostemp creates with O_EXCL and mode 0600: the captions stay private from the start.
+    std::string temporary = folder + "." + file.substr(folder.size()) + ".XXXXXX";
+    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out) return OpenFailure(CauseFromOpenError(errno, temporary));
+    TemporaryFileGuard guard(temporary);
+
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(out.get(), content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return IoFailure(errno, file);
+        }
+        if (n == 0) return IoFailure(ENOSPC, file);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(out.get()) != 0) return IoFailure(errno, file);
+    if (out.Close() != 0 && errno != EINTR) return IoFailure(errno, file);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) return IoFailure(errno, file);
+    guard.Commit();
+
+    // Make the rename itself durable; file systems that cannot sync a folder say EINVAL.
+    const std::string folderToSync = folder.empty() ? std::string(".") : folder;
+    UniqueFd dir(::open(folderToSync.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir && ::fsync(dir.get()) != 0 && errno != EINVAL) return IoFailure(errno, file);
+    return {};
+}
+
+void PosixFileSystem::CreateFolder(const std::u16string& path) {
+    const std::string folder = ToUtf8(path);
+    if (!IsUnusablePath(folder)) ::mkdir(folder.c_str(), 0700);
+}
+
+}  // namespace vesmar

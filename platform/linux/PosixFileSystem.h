@@ -1,0 +1,23 @@
+// IFileSystem on Linux: whole-file reads and replacements under flock(2) advisory locks, with
+// errno mapped to the cause numbers of "File could not be opened %d\n".
+// A replacement goes through a temporary file in the same folder, fsync and rename, so a crash
+// or a full disk never leaves a truncated log file behind.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace vesmar {
+
+class PosixFileSystem : public IFileSystem {
+  public:
+    FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content) override;
+    FileResult ReplaceWholeFile(const std::u16string& path,
+                                std::span<const std::byte> content) override;
+    void CreateFolder(const std::u16string& path) override;
+};
+
+// The cause number of a failed open with error number err. ENOENT means a missing file when
+// the folder that should hold it exists, else a bad path; path is the UTF-8 path that failed.
+FileCause CauseFromOpenError(int err, const std::string& path);
+
+}  // namespace vesmar
