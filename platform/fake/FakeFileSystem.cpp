@@ -1,0 +1,24 @@
+#include "platform/fake/FakeFileSystem.h"
+
+#include <utility>
+
+namespace vesmar {
+
+FileResult FakeFileSystem::ReadWholeFile(const std::u16string& path,
+                                         std::vector<std::byte>& content) {
+    content.clear();
+    if (nextFailure) return std::exchange(nextFailure, std::nullopt).value();
+    const auto file = files.find(path);
+    if (file == files.end()) return {FileResult::Stage::kOpen, FileCause::kFileNotFound, {}};
+    content = file->second;
+    return {};
+}
+
+FileResult FakeFileSystem::ReplaceWholeFile(const std::u16string& path,
+                                            std::span<const std::byte> content) {
+    if (nextFailure) return std::exchange(nextFailure, std::nullopt).value();
+    files[path].assign(content.begin(), content.end());
+    return {};
+}
+
+}  // namespace vesmar

@@ -1,0 +1,27 @@
+// An in-memory file system for tests: files are byte vectors keyed by path, and a test can make
+// the next read or write fail at any stage to see how the caller reports it.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace vesmar {
+
+class FakeFileSystem : public IFileSystem {
+  public:
+    FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content) override;
+    FileResult ReplaceWholeFile(const std::u16string& path,
+                                std::span<const std::byte> content) override;
+    void CreateFolder(const std::u16string& path) override { createdFolders.push_back(path); }
+
+    std::map<std::u16string, std::vector<std::byte>> files;
+    std::vector<std::u16string> createdFolders;  // in the order they were asked for
+    // When set, the next read or write returns this instead and leaves the files alone.
+    std::optional<FileResult> nextFailure;
+};
+
+}  // namespace vesmar
