@@ -1,0 +1,183 @@
+#include "storage/DailyLogFile.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "storage/LittleEndian.h"
+#include "storage/LogFormat.h"
+
+namespace vesmar {
+namespace {
+
+using namespace logformat;
+
+constexpr std::u16string_view kOpenFailedText = u"File could not be opened ";
+constexpr std::u16string_view kNoMemoryText = u"Cannot allocate memory";
+constexpr std::u16string_view kBadHeaderText = u"Header is not correct";
+
+// Hands out the content front to back; callers check remaining() before taking.
+class ByteReader {
+  public:
+    explicit ByteReader(std::span<const std::byte> content) : m_rest(content) {}
+
+    std::size_t remaining() const { return m_rest.size(); }
+
+    const std::byte* Take(std::size_t bytes) {
+        const std::byte* taken = m_rest.data();
+        m_rest = m_rest.subspan(bytes);
+        return taken;
+    }
+
+  private:
+    std::span<const std::byte> m_rest;
+};
+
+// Index of the first zero unit among count units, or nothing.
+std::optional<std::size_t> FirstZeroUnit(const std::byte* units, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (units[2 * i] == std::byte{0} && units[2 * i + 1] == std::byte{0}) return i;
+    }
+    return std::nullopt;
+}
+
+// The header is the tag's units up to the first zero unit; a file too short to hold the tag
+// never matches.
+bool HeaderMatches(ByteReader& reader, std::u16string_view tag) {
+    const std::size_t units = std::min(tag.size(), kMaxTagUnits);
+    if (reader.remaining() < units * kUnitBytes) return false;
+    std::array<char16_t, kHeaderAreaUnits> area{};
+    le::LoadUnits(reader.Take(units * kUnitBytes), units, area.data());
+    return std::u16string_view(area.data()) == tag;
+}
+
+std::u16string OpenFailureText(FileCause cause) {
+    std::u16string text(kOpenFailedText);
+    for (char digit : std::to_string(static_cast<int>(cause))) text += static_cast<char16_t>(digit);
+    text += u'\n';
+    return text;
+}
+
+std::u16string SystemFailureText(std::u16string_view verb, const std::u16string& path,
+                                 const std::u16string& reason) {
+    std::u16string text = u"Could not ";
+    text += verb;
+    text += u' ';
+    text += path;
+    text += u": ";
+    text += reason;
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::byte> SerializeTable(const CUsageTable& table) {
+    const std::u16string_view tag = table.tag();
+    std::size_t size = tag.size() * kUnitBytes + kCountBytes;
+    for (const auto& [key, seconds] : table.entries()) size += RecordBytes(key.size());
+
+    std::vector<std::byte> content(size);
+    std::byte* out = le::StoreUnits(content.data(), tag);
+    out = le::Store(out, static_cast<std::uint32_t>(table.size()));
+    for (const auto& [key, seconds] : table.entries()) {
+        out = le::Store(out, static_cast<std::uint32_t>(key.size() + 1));
+        out = le::StoreUnits(out, key);
+        out = le::Store(out, char16_t{0});
+        out = le::Store(out, seconds);
+    }
+    return content;
+}
+
+ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& table) {
+    ByteReader reader(content);
+    if (!HeaderMatches(reader, table.tag())) return ParseResult::kBadHeader;
+
+    // A missing count reads as 0. The count only bounds the loop: every record must also fit in
+    // what is left, so a lying count cannot make the reader allocate or read more.
+    std::uint32_t count = 0;
+    if (reader.remaining() >= kCountBytes)
+        count = le::Load<std::uint32_t>(reader.Take(kCountBytes));
+
+    std::u16string key;  // reused, so a key costs an allocation only when the table keeps it
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (reader.remaining() < kLengthBytes) break;
+        const std::uint64_t length = le::Load<std::uint32_t>(reader.Take(kLengthBytes));
+        const std::uint64_t keyBytes = length * kUnitBytes;
+        if (reader.remaining() < keyBytes + kSecondsBytes) break;  // key or seconds cut short
+
+        // A key field without its zero unit means the lengths no longer frame the records;
+        // what follows would be read out of step, so stop here.
+        const std::byte* field = reader.Take(static_cast<std::size_t>(keyBytes));
+        const auto keyUnits = FirstZeroUnit(field, static_cast<std::size_t>(length));
+        if (!keyUnits) break;
+        key.resize(*keyUnits);
+        le::LoadUnits(field, *keyUnits, key.data());
+
+        table.Add(key, le::Load<std::int64_t>(reader.Take(kSecondsBytes)));
+    }
+    return ParseResult::kOk;
+}
+
+void CDailyLogFiles::Save(const CUsageTable& table, const std::u16string& path) {
+    FileResult result;
+    try {
+        // The whole content is built before the file is touched, so a failure here writes
+        // nothing and the file receives the table in one piece.
+        const std::vector<std::byte> content = SerializeTable(table);
+        result = m_files.ReplaceWholeFile(path, content);
+    } catch (const std::bad_alloc&) {
+        result.stage = FileResult::Stage::kMemory;
+    }
+
+    switch (result.stage) {
+        case FileResult::Stage::kOk:
+            return;
+        case FileResult::Stage::kOpen:
+            m_messages.ShowMessage(OpenFailureText(result.cause));
+            return;
+        case FileResult::Stage::kMemory:
+            m_messages.ShowMessage(kNoMemoryText);
+            return;
+        case FileResult::Stage::kIO:
+            m_messages.ShowMessage(SystemFailureText(u"write", path, result.reason));
+            return;
+    }
+}
+
+void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool bAppend,
+                          bool bReportErrors) {
+    if (!bAppend) table.Clear();
+
+    // The messages come before any record enters the table: a message box runs a nested event
+    // loop in which a timer tick may use the table.
+    std::vector<std::byte> content;
+    const FileResult result = m_files.ReadWholeFile(path, content);
+    switch (result.stage) {
+        case FileResult::Stage::kOk:
+            break;
+        case FileResult::Stage::kOpen:
+            if (bReportErrors) m_messages.ShowMessage(OpenFailureText(result.cause));
+            return;
+        case FileResult::Stage::kMemory:
+            m_messages.ShowMessage(kNoMemoryText);
+            return;
+        case FileResult::Stage::kIO:
+            m_messages.ShowMessage(SystemFailureText(u"read", path, result.reason));
+            return;
+    }
+
+    ParseResult parsed;
+    try {
+        parsed = ParseTableInto(content, table);
+    } catch (const std::bad_alloc&) {
+        content = {};
+        m_messages.ShowMessage(kNoMemoryText);
+        return;
+    }
+    content = {};
+    if (parsed == ParseResult::kBadHeader) m_messages.ShowMessage(kBadHeaderText);
+}
+
+}  // namespace vesmar

@@ -1,0 +1,58 @@
+#include "storage/LogLocation.h"
+
+#include <cstdio>
+
+namespace vesmar {
+namespace {
+
+constexpr std::u16string_view kAppFolder = u"Vesmar/";
+constexpr std::u16string_view kLogFolder = u"Log/";
+constexpr std::u16string_view kLogExtension = u".log";
+
+std::u16string WithoutTrailingSlashes(std::u16string path) {
+    while (!path.empty() && path.back() == u'/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files) {
+    std::u16string dir;
+    if (const auto documents = folders.DocumentsFolder()) {
+        dir = WithoutTrailingSlashes(*documents) + u'/' + std::u16string(kAppFolder);
+        files.CreateFolder(dir);
+    } else {
+        // The executable's own folder is taken to exist; only Log is created inside it.
+        dir = folders.ExecutableFolder();
+        if (!dir.empty() && dir.back() != u'/') dir += u'/';
+    }
+    dir += kLogFolder;
+    files.CreateFolder(dir);
+    return dir;
+}
+
+std::u16string FormatLogDate(const std::optional<LocalTime>& date) {
+    if (!date) return {};
+    char text[48];  // room for any three ints, though a real date takes 8
+    const int yearInCentury = ((date->year % 100) + 100) % 100;
+    const int n =
+        std::snprintf(text, sizeof text, "%02d_%02d_%02d", yearInCentury, date->month, date->day);
+    if (n <= 0) return {};
+    return std::u16string(text, text + n);
+}
+
+std::u16string CLogLocation::MakeLogPath(std::u16string_view kind, TimeValue t) const {
+    return MakeLogPath(kind, m_clock.ToLocal(t));
+}
+
+std::u16string CLogLocation::MakeLogPath(std::u16string_view kind,
+                                         const std::optional<LocalTime>& date) const {
+    std::u16string path = m_strLogDir;
+    path += FormatLogDate(date);
+    path += u'_';
+    path += kind;
+    path += kLogExtension;
+    return path;
+}
+
+}  // namespace vesmar
