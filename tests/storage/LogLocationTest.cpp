@@ -1,0 +1,139 @@
+#include "storage/LogLocation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/TextConversion.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeFileSystem.h"
+#include "platform/fake/FakeUserFolders.h"
+#include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/XdgUserFolders.h"
+#include "tests/storage/ScopedEnvironment.h"
+#include "tests/storage/TempFolder.h"
+
+namespace vesmar {
+namespace {
+
+TEST(ResolveLogDir, PrefersDocumentsElseTheExecutableFolder) {
+    struct Case {
+        const char* name;
+        std::optional<std::u16string> documents;
+        std::u16string executableFolder;
+        std::u16string expected;
+        std::vector<std::u16string> created;
+    };
+    const Case cases[] = {
+        {"documents found",
+         u"/home/ann/Documents",
+         u"/opt/vesmar/",
+         u"/home/ann/Documents/Vesmar/Log/",
+         {u"/home/ann/Documents/Vesmar/", u"/home/ann/Documents/Vesmar/Log/"}},
+        {"documents with a trailing slash",
+         u"/home/ann/Documents/",
+         u"/opt/vesmar/",
+         u"/home/ann/Documents/Vesmar/Log/",
+         {u"/home/ann/Documents/Vesmar/", u"/home/ann/Documents/Vesmar/Log/"}},
+        {"documents is the root",
+         u"/",
+         u"/opt/vesmar/",
+         u"/Vesmar/Log/",
+         {u"/Vesmar/", u"/Vesmar/Log/"}},
+        {"no documents folder",
+         std::nullopt,
+         u"/opt/vesmar/",
+         u"/opt/vesmar/Log/",
+         {u"/opt/vesmar/Log/"}},
+        {"executable folder without its slash",
+         std::nullopt,
+         u"/opt/vesmar",
+         u"/opt/vesmar/Log/",
+         {u"/opt/vesmar/Log/"}},
+        {"executable folder unknown", std::nullopt, u"", u"Log/", {u"Log/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUserFolders folders;
+        folders.documents = c.documents;
+        folders.executableFolder = c.executableFolder;
+        FakeFileSystem files;
+        EXPECT_EQ(ResolveLogDir(folders, files), c.expected);
+        EXPECT_EQ(files.createdFolders, c.created);
+    }
+}
+
+TEST(ResolveLogDir, CreatesBothFoldersForTheOwnerOnly) {
+    testing::TempFolder home;
+    FakeUserFolders folders;
+    folders.documents = home.Path("Documents");
+    std::filesystem::create_directory(home.Utf8Path("Documents"));
+    PosixFileSystem files;
+
+    const std::u16string dir = ResolveLogDir(folders, files);
+    EXPECT_EQ(dir, home.Path("Documents/Vesmar/Log/"));
+    for (const char* folder : {"Documents/Vesmar", "Documents/Vesmar/Log"}) {
+        SCOPED_TRACE(folder);
+        const auto status = std::filesystem::status(home.Utf8Path(folder));
+        EXPECT_TRUE(std::filesystem::is_directory(status));
+        EXPECT_EQ(status.permissions(), std::filesystem::perms::owner_all);
+    }
+    // A second start finds the folders in place and changes nothing.
+    EXPECT_EQ(ResolveLogDir(folders, files), dir);
+}
+
+TEST(ResolveLogDir, WithoutHomeUsesLogBesideTheExecutable) {
+    testing::ScopedEnvironment noHome("HOME", nullptr);
+    XdgUserFolders folders;
+    FakeFileSystem files;
+    const std::u16string exeFolder =
+        FromUtf8(std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/");
+    EXPECT_EQ(ResolveLogDir(folders, files), exeFolder + u"Log/");
+    EXPECT_EQ(files.createdFolders, (std::vector<std::u16string>{exeFolder + u"Log/"}));
+}
+
+TEST(MakeLogPath, NamesTheLocalDateThenTheKind) {
+    struct Case {
+        const char* tz;
+        TimeValue t;
+        std::u16string_view kind;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {"UTC", 1262692800, kCaptionKind, u"10_01_05_Caption.log"},    // 2010-01-05 12:00
+        {"UTC", 1262692800, kFilenameKind, u"10_01_05_Filename.log"},  //
+        {"UTC", 1262649600, kCaptionKind, u"10_01_05_Caption.log"},    // 00:00:00 that day
+        {"UTC", 1262735999, kCaptionKind, u"10_01_05_Caption.log"},    // 23:59:59 that day
+        {"EST5", 1262753999, kCaptionKind, u"10_01_05_Caption.log"},   // local 23:59:59
+        {"EST5", 1262754000, kCaptionKind, u"10_01_06_Caption.log"},   // local midnight
+        {"EST5", 1262754001, kCaptionKind, u"10_01_06_Caption.log"},   // one second after
+        {"UTC", 951825600, kCaptionKind, u"00_02_29_Caption.log"},     // 2000
+        {"UTC", 946641600, kCaptionKind, u"99_12_31_Caption.log"},     // 1999
+        {"UTC", 4086849600, kCaptionKind, u"99_07_04_Caption.log"},    // 2099
+        {"EST5", 0, kCaptionKind, u"69_12_31_Caption.log"},  // the range is in UTC, not local
+        {"UTC", -1, kCaptionKind, u"_Caption.log"},          // before 1970
+        {"JST-9", -1, kFilenameKind, u"_Filename.log"},
+        {"UTC", kLastConvertibleTime, kCaptionKind, u"00_12_31_Caption.log"},  // 3000-12-31
+        {"UTC", kLastConvertibleTime + 1, kCaptionKind, u"_Caption.log"},
+    };
+    FakeClock clock;
+    const CLogLocation location(u"/home/ann/Documents/Vesmar/Log/", clock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.t));
+        ScopedTimeZone zone(c.tz);
+        EXPECT_EQ(location.MakeLogPath(c.kind, c.t), u"/home/ann/Documents/Vesmar/Log/" + c.name);
+    }
+}
+
+TEST(MakeLogPath, TakesACalendarDate) {
+    FakeClock clock;
+    const CLogLocation location(u"Log/", clock);
+    EXPECT_EQ(location.MakeLogPath(kFilenameKind, LocalTime{2009, 3, 27}),
+              u"Log/09_03_27_Filename.log");
+    EXPECT_EQ(location.MakeLogPath(kCaptionKind, std::nullopt), u"Log/_Caption.log");
+}
+
+}  // namespace
+}  // namespace vesmar
