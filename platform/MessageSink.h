@@ -7,7 +7,7 @@
 namespace vesmar {
 
 class IMessageSink {
-public:
+  public:
     virtual ~IMessageSink() = default;
 
     // Shows text and returns when the user has acknowledged it. May run a nested event loop.

@@ -7,7 +7,7 @@
 namespace vesmar {
 
 class IUserFolders {
-public:
+  public:
     virtual ~IUserFolders() = default;
 
     // The user's documents folder without a trailing '/', or nothing when none can be found.

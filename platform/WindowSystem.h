@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxCaptionUnits = 511;
 inline constexpr std::size_t kMaxBaseNameUnits = 259;
 
 class IWindowSystem {
-public:
+  public:
     virtual ~IWindowSystem() = default;
 
     // The window that has the user's input, or 0.
@@ -34,7 +34,7 @@ public:
 };
 
 class IProcessInfo {
-public:
+  public:
     virtual ~IProcessInfo() = default;
 
     // The base file name of the process's executable cut to kMaxBaseNameUnits; empty on any

@@ -14,7 +14,7 @@ namespace vesmar {
 inline constexpr std::u16string_view kUsageTableTag = u"Vesmar";
 
 class CUsageTable {
-public:
+  public:
     // std::less<> lets look-ups take a string_view without building a key.
     using Entries = std::map<std::u16string, std::int64_t, std::less<>>;
 
@@ -38,7 +38,7 @@ public:
 
     std::u16string_view tag() const { return m_pszTag; }
 
-private:
+  private:
     std::u16string_view m_pszTag = kUsageTableTag;
     Entries m_entries;
 };

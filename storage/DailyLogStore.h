@@ -8,7 +8,7 @@
 namespace vesmar {
 
 class CDailyLogStore : public IDayStore {
-public:
+  public:
     // Both must outlive the store.
     CDailyLogStore(const CLogLocation& location, CDailyLogFiles& files)
         : m_location(location), m_files(files) {}
@@ -16,7 +16,7 @@ public:
     void SaveDay(const CUsageTable& captions, const CUsageTable& filenames, TimeValue t) override;
     void LoadDay(CUsageTable& captions, CUsageTable& filenames, TimeValue t) override;
 
-private:
+  private:
     const CLogLocation& m_location;
     CDailyLogFiles& m_files;
 };

@@ -10,26 +10,26 @@
 namespace vesmar {
 
 class FakeClock : public PosixClock {
-public:
+  public:
     explicit FakeClock(TimeValue now = 0) : m_now(now) {}
 
     TimeValue Now() const override { return m_now; }
     void Set(TimeValue now) { m_now = now; }
     void Advance(TimeValue seconds) { m_now += seconds; }
 
-private:
+  private:
     TimeValue m_now;
 };
 
 // Sets TZ for its lifetime and restores the previous value afterwards.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* tz);
     ~ScopedTimeZone();
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
-private:
+  private:
     std::optional<std::string> m_previous;
 };
 

@@ -10,7 +10,7 @@
 namespace vesmar {
 
 class FakeMessageSink : public IMessageSink {
-public:
+  public:
     void ShowMessage(std::u16string_view text) override {
         messages.emplace_back(text);
         if (onShow) onShow(text);

@@ -6,10 +6,10 @@
 namespace vesmar {
 
 class PosixClock : public IClock {
-public:
+  public:
     TimeValue Now() const override;
 
-protected:
+  protected:
     std::optional<LocalTime> ConvertToLocal(TimeValue t) const override;
 };
 
