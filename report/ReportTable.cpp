@@ -1,0 +1,156 @@
+#include "report/ReportTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "report/ChartLabel.h"
+#include "report/DecimalText.h"
+#include "report/DurationText.h"
+
+namespace vesmar {
+namespace {
+
+// The chart shows this many entries on their own slices and gathers the others into one.
+constexpr std::size_t kChartSlices = 8;
+
+constexpr std::u16string_view kTableOpen = u"<table class=\"style3\" style=\"width: 700px\" >";
+constexpr std::u16string_view kTableClose = u"</table><br><br>";
+constexpr std::u16string_view kTimeCellEven =
+    u"<td bgcolor=\"#E0E0E0\" class=\"style4\" style=\"width: 100px\" >";
+// The odd-row colour has no blank before "class": the page has always been written this way.
+constexpr std::u16string_view kTimeCellOdd =
+    u"<td bgcolor=\"Silver\"class=\"style4\" style=\"width: 100px\" >";
+constexpr std::u16string_view kKeyCellEven = u"</td><td bgcolor=\"#E0E0E0\" > ";
+constexpr std::u16string_view kKeyCellOdd = u"</td><td bgcolor=\"Silver\" >";
+constexpr std::u16string_view kRowClose = u"</td></tr>";
+
+void AppendRows(std::u16string& html, const std::vector<ReportEntry>& entries) {
+    html += kTableOpen;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const bool even = row % 2 == 0;
+        html += u"<tr>";
+        html += even ? kTimeCellEven : kTimeCellOdd;
+        html += FormatDuration(entries[row].m_nSeconds);
+        html += even ? kKeyCellEven : kKeyCellOdd;
+        AppendHtmlEscaped(html, entries[row].m_strKey);
+        html += kRowClose;
+    }
+    html += kTableClose;
+}
+
+// The escaped label of an entry's slice; empty when it cannot be escaped.
+std::u16string SliceLabel(const ReportEntry& entry) {
+    std::u16string label(entry.m_strKey);
+    label += u'(';
+    label += FormatDuration(entry.m_nSeconds);
+    label += u')';
+    std::array<char16_t, kChartTextBufferUnits> buffer{};
+    EscapeChartText(label, buffer);
+    return std::u16string(buffer.data());
+}
+
+std::int64_t TruncateToSeconds(double value) {
+    // Saturates where the conversion would be undefined; recording never comes near it.
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    if (std::isnan(value)) return 0;
+    if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (value < -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+struct ChartLists {
+    std::u16string values;
+    std::u16string labels;
+};
+
+// The shares are computed in the single and double precision steps the chart has always used,
+// so that the same table always yields the same query.
+ChartLists BuildChartLists(const std::vector<ReportEntry>& entries, std::int64_t total) {
+    ChartLists lists;
+    float accumulator = 0.0f;
+    const std::size_t slices = std::min(entries.size(), kChartSlices);
+    for (std::size_t k = 0; k < slices; ++k) {
+        const ReportEntry& entry = entries[k];
+        const auto seconds = static_cast<double>(entry.m_nSeconds);
+        // A total of 0 (only possible with entries of 0 or negative seconds) gives 0 shares
+        // rather than a division by zero.
+        const float share =
+            total == 0 ? 0.0f : static_cast<float>(seconds * 100.0 / static_cast<double>(total));
+        accumulator = static_cast<float>(static_cast<double>(accumulator) + seconds);
+        AppendTwoDecimals(lists.values, share);
+        lists.values += u',';
+        lists.labels += SliceLabel(entry);
+        lists.labels += u'|';
+    }
+    if (entries.size() > kChartSlices) {
+        const auto totalAsFloat = static_cast<float>(total);
+        const double rest = static_cast<double>(totalAsFloat) - static_cast<double>(accumulator);
+        const double restShare = total == 0 ? 0.0 : rest * 100.0 / totalAsFloat;
+        AppendTwoDecimals(lists.values, restShare);
+        lists.values += u',';
+        // The rest label goes into the query as it is: the chart service has always read it so.
+        lists.labels += u"Others(";
+        lists.labels += FormatDuration(TruncateToSeconds(rest));
+        lists.labels += u")|";
+    }
+    if (!lists.values.empty()) lists.values.pop_back();
+    if (!lists.labels.empty()) lists.labels.pop_back();
+    return lists;
+}
+
+}  // namespace
+
+std::vector<ReportEntry> SortedEntries(const CUsageTable& table) {
+    std::vector<ReportEntry> entries;
+    entries.reserve(table.size());
+    for (const auto& [key, seconds] : table.entries()) entries.push_back({key, seconds});
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const ReportEntry& a, const ReportEntry& b) { return a.m_nSeconds > b.m_nSeconds; });
+    return entries;
+}
+
+void AppendHtmlEscaped(std::u16string& html, std::u16string_view text) {
+    for (char16_t unit : text) {
+        switch (unit) {
+            case u'&':
+                html += u"&amp;";
+                break;
+            case u'<':
+                html += u"&lt;";
+                break;
+            case u'>':
+                html += u"&gt;";
+                break;
+            case u'"':
+                html += u"&quot;";
+                break;
+            default:
+                html += unit;
+        }
+    }
+}
+
+std::u16string RenderTableHtml(const CUsageTable& table, std::u16string_view chartBaseUrl) {
+    const std::vector<ReportEntry> entries = SortedEntries(table);
+    std::int64_t total = 0;
+    for (const ReportEntry& entry : entries) total = WrappingAdd(total, entry.m_nSeconds);
+
+    std::u16string html;
+    html.reserve(entries.size() * 160 + 512);
+    AppendRows(html, entries);
+
+    const ChartLists chart = BuildChartLists(entries, total);
+    html += u"<img src=\"";
+    html += chartBaseUrl;
+    html += u"/chart?chs=1000x300&amp;cht=p3&amp;chd=t:";
+    html += chart.values;
+    html += u"&amp;chl=";
+    html += chart.labels;
+    html += u"\" /> <br><br>";
+    return html;
+}
+
+}  // namespace vesmar

@@ -1,0 +1,32 @@
+// One usage table as the HTML of a report pane: a table of every key with its time, longest
+// first, followed by the image element of a pie chart of the eight largest keys and the rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recording/UsageTable.h"
+#include "report/ChartService.h"
+
+namespace vesmar {
+
+// One row of a report. The key points into the table it came from, which must outlive it.
+struct ReportEntry {
+    std::u16string_view m_strKey;
+    std::int64_t m_nSeconds = 0;
+};
+
+// The table's entries, longest time first; equal times keep the table's ascending key order.
+std::vector<ReportEntry> SortedEntries(const CUsageTable& table);
+
+// Appends text with '&', '<', '>' and '"' written as character references.
+void AppendHtmlEscaped(std::u16string& html, std::u16string_view text);
+
+// The pane HTML of table; the chart image is asked of the service at chartBaseUrl (scheme and
+// host, no trailing slash).
+std::u16string RenderTableHtml(const CUsageTable& table,
+                               std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
+
+}  // namespace vesmar
