@@ -1,0 +1,108 @@
+#include "report/PeriodStats.h"
+
+#include <charconv>
+
+#include "report/CalendarDate.h"
+#include "report/DurationText.h"
+#include "report/ReportTable.h"
+
+namespace vesmar {
+namespace {
+
+void AppendNumber(std::u16string& text, int value) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+void AppendDate(std::u16string& text, const LocalTime& date) {
+    AppendNumber(text, date.year);
+    text += u'-';
+    AppendNumber(text, date.month);
+    text += u'-';
+    AppendNumber(text, date.day);
+}
+
+std::u16string Heading(std::u16string text) {
+    text.insert(0, u"<h2>");
+    text += u"</h2>";
+    return text;
+}
+
+}  // namespace
+
+std::optional<Period> PeriodFromElementId(std::u16string_view id) {
+    if (id == u"weekStat") return Period::kWeek;
+    if (id == u"sevenDaysStat") return Period::kSevenDays;
+    if (id == u"monthStat") return Period::kMonth;
+    return std::nullopt;
+}
+
+LocalTime PeriodFirstDate(Period period, const LocalTime& last) {
+    std::int64_t daysBack = 0;
+    switch (period) {
+        case Period::kWeek:
+            daysBack = last.weekday;
+            break;
+        case Period::kSevenDays:
+            daysBack = 7;
+            break;
+        case Period::kMonth:
+            daysBack = last.day - 1;
+            break;
+    }
+    return DateOfDayNumber(DayNumber(last) - daysBack);
+}
+
+std::optional<DateRange> LoadPeriodTables(Period period, TimeValue T, const IClock& clock,
+                                          const CLogLocation& location, CDailyLogFiles& logFiles,
+                                          CUsageTable& captions, CUsageTable& filenames) {
+    const std::optional<LocalTime> last = clock.ToLocal(T);
+    if (!last) return std::nullopt;
+    const DateRange dates{PeriodFirstDate(period, *last), *last};
+    for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
+        const std::optional<LocalTime> date = DateOfDayNumber(day);
+        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, date), true, false);
+        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, date), true, false);
+    }
+    return dates;
+}
+
+std::u16string DayTitleText(const LocalTime& date, std::int64_t seconds) {
+    std::u16string title = u"Logging time of ";
+    AppendDate(title, date);
+    title += u" is ";
+    title += FormatDuration(seconds);
+    return title;
+}
+
+std::u16string PeriodTitleText(const DateRange& dates, std::int64_t seconds) {
+    std::u16string title = u"Logging time from ";
+    AppendDate(title, dates.first);
+    title += u" to ";
+    AppendDate(title, dates.last);
+    title += u" is ";
+    title += FormatDuration(seconds);
+    return title;
+}
+
+ReportPanes RenderTodayView(const CUsageTable& captions, const CUsageTable& filenames, TimeValue T,
+                            const IClock& clock, std::u16string_view chartBaseUrl) {
+    const LocalTime date = clock.ToLocal(T).value_or(LocalTime{});
+    return {Heading(DayTitleText(date, captions.Total())), RenderTableHtml(captions, chartBaseUrl),
+            RenderTableHtml(filenames, chartBaseUrl)};
+}
+
+ReportPanes RenderPeriodView(Period period, TimeValue T, const IClock& clock,
+                             const CLogLocation& location, CDailyLogFiles& logFiles,
+                             std::u16string_view chartBaseUrl) {
+    CUsageTable captions;
+    CUsageTable filenames;
+    const DateRange dates =
+        LoadPeriodTables(period, T, clock, location, logFiles, captions, filenames)
+            .value_or(DateRange{});
+    return {Heading(PeriodTitleText(dates, captions.Total())),
+            RenderTableHtml(captions, chartBaseUrl), RenderTableHtml(filenames, chartBaseUrl)};
+}
+
+}  // namespace vesmar
