@@ -1,0 +1,60 @@
+#include "recording/ActivitySampler.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vesmar {
+namespace {
+
+// A real owner chain is two or three windows deep; past this the chain is hostile or broken.
+constexpr std::size_t kMaxClimb = 32;
+
+// Keys stop at the first zero unit and are cut to the length the tables accept.
+std::u16string FitKey(std::u16string text, std::size_t maxUnits) {
+    text.resize(std::min({text.find(u'\0'), text.size(), maxUnits}));
+    return text;
+}
+
+WindowId ClimbToTop(IWindowSystem& windows, WindowId window) {
+    // A window transient for itself or for its own dialog makes a loop; the climb stops at the
+    // last window not yet visited, which is the top of what the chain can say.
+    std::array<WindowId, kMaxClimb> visited{};
+    std::size_t count = 0;
+    while (count < visited.size()) {
+        visited[count++] = window;
+        WindowId owner = windows.Owner(window);
+        if (owner == 0 ||
+            std::find(visited.begin(), visited.begin() + count, owner) != visited.begin() + count) {
+            break;
+        }
+        window = owner;
+    }
+    return window;
+}
+
+}  // namespace
+
+void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
+                              std::int32_t elapseMs) {
+    WindowId window = m_windows.ForegroundWindow();
+    if (window == 0) return;
+    window = ClimbToTop(m_windows, window);
+
+    std::u16string name;
+    if (std::optional<ProcessId> pid = m_windows.WindowProcess(window)) {
+        name = GetProcessBaseName(*pid);
+    }
+    std::u16string caption = FitKey(m_windows.Caption(window), kMaxCaptionUnits);
+
+    // Truncated in 32 bits first, so a negative or odd period gives the same credit it always
+    // has; widened afterwards.
+    const std::int64_t credit = static_cast<std::int64_t>(elapseMs / 1000);
+    captions.Add(caption, credit);
+    filenames.Add(name, credit);
+}
+
+std::u16string CActivitySampler::GetProcessBaseName(ProcessId pid) {
+    return FitKey(m_processes.ExecutableBaseName(pid), kMaxBaseNameUnits);
+}
+
+}  // namespace vesmar
