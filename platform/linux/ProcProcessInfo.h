@@ -1,0 +1,16 @@
+// Process names from /proc: the base name of the link /proc/PID/exe, looked up directly by pid.
+// Opens no file descriptor; another user's process or one that has ended has no name.
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+namespace vesmar {
+
+class ProcProcessInfo : public IProcessInfo {
+  public:
+    // Without the " (deleted)" the kernel appends once the binary was replaced or removed;
+    // converted from UTF-8 (bad bytes become U+FFFD) and cut to kMaxBaseNameUnits.
+    std::u16string ExecutableBaseName(ProcessId pid) override;
+};
+
+}  // namespace vesmar
