@@ -19,6 +19,7 @@ class XvfbServer {
 
     // ":N", the name clients connect to.
     const std::string& display() const { return m_display; }
+    pid_t pid() const { return m_pid; }
 
     // Ends the server now, as a crash or a logout would; its clients lose their connection.
     void Kill();

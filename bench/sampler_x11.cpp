@@ -1,0 +1,131 @@
+// What one tick of recording costs on X11: wall and CPU time, round trips to the server, and
+// the CPU time of an hour of ticks (1,200), in this process and in the X server.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/linux/ProcProcessInfo.h"
+#include "platform/linux/XcbWindowSystem.h"
+#include "recording/ActivitySampler.h"
+#include "recording/UsageTable.h"
+#include "tests/platform/XTestClient.h"
+#include "tests/platform/XvfbServer.h"
+
+namespace vesmar {
+namespace {
+
+constexpr int kTicksPerHour = 3600 / 3;
+
+enum class Scene { kPlainWindow, kDialog, kWithoutPid };
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// utime + stime of another process, from /proc/PID/stat.
+double OtherProcessCpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) ticks += std::stol(field);
+    }
+    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// A desktop of a few windows with the scene's window active, the way a window manager leaves it.
+struct Desktop {
+    explicit Desktop(Scene scene) : client(server.display()) {
+        for (int i = 0; i < 20; ++i) Show("Background window " + std::to_string(i), true);
+        const xcb_window_t main = Show("Document.txt - Editor", scene != Scene::kWithoutPid);
+        xcb_window_t active = main;
+        if (scene == Scene::kDialog) {
+            active = Show("Save As", true);
+            client.SetWord(active, "WM_TRANSIENT_FOR", "WINDOW", main);
+        }
+        client.SetActive(active);
+        client.Sync();
+    }
+
+    xcb_window_t Show(const std::string& caption, bool withPid) {
+        const xcb_window_t window = client.CreateWindow();
+        client.SetText(window, "_NET_WM_NAME", "UTF8_STRING", caption);
+        client.SetText(window, "WM_NAME", "STRING", caption);
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        client.SetText(window, "WM_CLIENT_MACHINE", "STRING", host);
+        if (withPid) client.SetWord(window, "_NET_WM_PID", "CARDINAL", std::uint32_t(::getpid()));
+        return window;
+    }
+
+    XvfbServer server;
+    XTestClient client;
+};
+
+void BM_SampleTick(benchmark::State& state) {
+    Desktop desktop(static_cast<Scene>(state.range(0)));
+    if (desktop.server.display().empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    XcbWindowSystem windows(desktop.server.display());
+    ProcProcessInfo processes;
+    CActivitySampler sampler(windows, processes);
+    CUsageTable captions, filenames;
+
+    const std::uint64_t roundTripsBefore = windows.roundTrips();
+    const double cpuBefore = ProcessCpuSeconds();
+    for (auto _ : state) sampler.Sample(captions, filenames, 3000);
+    const double ticks = double(state.iterations());
+    state.counters["round_trips_per_tick"] =
+        double(windows.roundTrips() - roundTripsBefore) / ticks;
+    state.counters["process_cpu_us_per_tick"] = (ProcessCpuSeconds() - cpuBefore) * 1e6 / ticks;
+    if (captions.size() != 1 || filenames.size() != 1) state.SkipWithError("wrong credit");
+}
+BENCHMARK(BM_SampleTick)
+    ->ArgName("scene")
+    ->Arg(int(Scene::kPlainWindow))
+    ->Arg(int(Scene::kDialog))
+    ->Arg(int(Scene::kWithoutPid));
+
+// An hour of recording, back to back: the CPU it costs, as a share of one core over an hour.
+void BM_HourOfTicks(benchmark::State& state) {
+    Desktop desktop(Scene::kPlainWindow);
+    if (desktop.server.display().empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    XcbWindowSystem windows(desktop.server.display());
+    ProcProcessInfo processes;
+    CActivitySampler sampler(windows, processes);
+    CUsageTable captions, filenames;
+
+    const double cpuBefore = ProcessCpuSeconds();
+    const double serverBefore = OtherProcessCpuSeconds(desktop.server.pid());
+    for (auto _ : state) {
+        for (int tick = 0; tick < kTicksPerHour; ++tick) sampler.Sample(captions, filenames, 3000);
+    }
+    const double hours = double(state.iterations());
+    const double cpuPerHour = (ProcessCpuSeconds() - cpuBefore) / hours;
+    const double serverPerHour =
+        (OtherProcessCpuSeconds(desktop.server.pid()) - serverBefore) / hours;
+    state.counters["process_cpu_ms_per_hour"] = cpuPerHour * 1e3;
+    state.counters["process_core_percent"] = cpuPerHour / 3600 * 100;
+    state.counters["server_cpu_ms_per_hour"] = serverPerHour * 1e3;
+}
+BENCHMARK(BM_HourOfTicks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace vesmar
