@@ -1,0 +1,320 @@
+#include "report/PieChartSvg.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+#include "report/SvgWriter.h"
+
+namespace vesmar {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Slices run clockwise from twelve o'clock; screen y grows downwards, so that is +angle.
+constexpr double kStartAngle = -kPi / 2;
+// The three-dimensional pie is seen from above at a slant: its height over its width, and the
+// thickness of its wall, both relative to the horizontal radius.
+constexpr double kTilt = 0.45;
+constexpr double kWallDepth = 0.12;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb SliceColour(std::size_t slice) {
+    static constexpr std::array<Rgb, 12> kPalette = {{{0x33, 0x66, 0xCC},
+                                                      {0xDC, 0x39, 0x12},
+                                                      {0xFF, 0x99, 0x00},
+                                                      {0x10, 0x96, 0x18},
+                                                      {0x99, 0x00, 0x99},
+                                                      {0x00, 0x99, 0xC6},
+                                                      {0xDD, 0x44, 0x77},
+                                                      {0x66, 0xAA, 0x00},
+                                                      {0xB8, 0x2E, 0x2E},
+                                                      {0x31, 0x63, 0x95},
+                                                      {0x99, 0x44, 0x99},
+                                                      {0x22, 0xAA, 0x99}}};
+    if (slice < kPalette.size()) return kPalette[slice];
+    // Beyond the palette: hues a golden angle apart stay distinct for a long while.
+    const double hue = std::fmod(static_cast<double>(slice) * 137.508, 360.0) / 60.0;
+    const double x = 1 - std::fabs(std::fmod(hue, 2.0) - 1);
+    const double chroma = 0.6, lightness = 0.25;
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue)) {
+        case 0:
+            r = chroma, g = chroma * x;
+            break;
+        case 1:
+            r = chroma * x, g = chroma;
+            break;
+        case 2:
+            g = chroma, b = chroma * x;
+            break;
+        case 3:
+            g = chroma * x, b = chroma;
+            break;
+        case 4:
+            r = chroma * x, b = chroma;
+            break;
+        default:
+            r = chroma, b = chroma * x;
+            break;
+    }
+    auto channel = [&](double c) { return static_cast<int>(std::lround((c + lightness) * 255)); };
+    return {channel(r), channel(g), channel(b)};
+}
+
+Rgb Darker(Rgb colour) { return {colour.r * 7 / 10, colour.g * 7 / 10, colour.b * 7 / 10}; }
+
+void WriteColour(SvgWriter& svg, Rgb colour) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char text[] = {'#',
+                         kHex[colour.r >> 4],
+                         kHex[colour.r & 15],
+                         kHex[colour.g >> 4],
+                         kHex[colour.g & 15],
+                         kHex[colour.b >> 4],
+                         kHex[colour.b & 15]};
+    svg.Raw(std::string_view(text, sizeof text));
+}
+
+struct Point {
+    double x, y;
+};
+
+struct PieShape {
+    double cx, cy, rx, ry, depth;
+
+    Point OnRim(double angle, double lift = 0) const {
+        return {cx + rx * std::cos(angle), cy + ry * std::sin(angle) + lift};
+    }
+};
+
+PieShape ShapeFor(const ChartRequest& request, double margin) {
+    const double width = request.width, height = request.height;
+    PieShape shape{};
+    if (request.kind == ChartKind::kPie3D) {
+        shape.rx =
+            std::max(1.0, std::min(width * 0.2, (height - 2 * margin) / (2 * kTilt + kWallDepth)));
+        shape.ry = shape.rx * kTilt;
+        shape.depth = shape.rx * kWallDepth;
+    } else {
+        shape.rx = std::max(1.0, std::min(width * 0.2, height / 2 - margin));
+        shape.ry = shape.rx;
+    }
+    shape.cx = width / 2;
+    shape.cy = (height - shape.depth) / 2;
+    return shape;
+}
+
+void MoveTo(SvgWriter& svg, Point p) { svg.Raw("M").Number(p.x).Raw(" ").Number(p.y); }
+void LineTo(SvgWriter& svg, Point p) { svg.Raw(" L").Number(p.x).Raw(" ").Number(p.y); }
+void ArcTo(SvgWriter& svg, const PieShape& shape, Point p, bool large, bool clockwise) {
+    svg.Raw(" A").Number(shape.rx).Raw(" ").Number(shape.ry);
+    svg.Raw(large ? " 0 1 " : " 0 0 ").Raw(clockwise ? "1 " : "0 ");
+    svg.Number(p.x).Raw(" ").Number(p.y);
+}
+
+void BeginPath(SvgWriter& svg, Rgb fill) {
+    svg.Raw("<path fill=\"");
+    WriteColour(svg, fill);
+    svg.Raw("\" stroke=\"#FFFFFF\" stroke-width=\"0.5\" d=\"");
+}
+
+// The visible part of the wall under [from, to]: only the front half, angles 0 to pi, shows.
+void DrawWall(SvgWriter& svg, const PieShape& shape, double from, double to, Rgb colour) {
+    from = std::max(from, 0.0);
+    to = std::min(to, kPi);
+    if (to <= from) return;
+    BeginPath(svg, Darker(colour));
+    MoveTo(svg, shape.OnRim(from));
+    ArcTo(svg, shape, shape.OnRim(to), false, true);
+    LineTo(svg, shape.OnRim(to, shape.depth));
+    ArcTo(svg, shape, shape.OnRim(from, shape.depth), false, false);
+    svg.Raw(" Z\"/>\n");
+}
+
+void DrawTop(SvgWriter& svg, const PieShape& shape, double from, double to, Rgb colour) {
+    BeginPath(svg, colour);
+    if (to - from >= 2 * kPi - 1e-9) {
+        // A whole ellipse: an arc cannot end where it starts, so it is drawn in two halves.
+        MoveTo(svg, shape.OnRim(0));
+        ArcTo(svg, shape, shape.OnRim(kPi), true, true);
+        ArcTo(svg, shape, shape.OnRim(0), true, true);
+    } else {
+        MoveTo(svg, {shape.cx, shape.cy});
+        LineTo(svg, shape.OnRim(from));
+        ArcTo(svg, shape, shape.OnRim(to), to - from > kPi, true);
+    }
+    svg.Raw(" Z\"/>\n");
+}
+
+bool IsWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000;
+}
+
+// The estimated width of the character starting at text[i], and how many units it takes.
+std::pair<double, std::size_t> CharacterWidth(std::u16string_view text, std::size_t i,
+                                              double fontSize) {
+    char32_t c = text[i];
+    std::size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        units = 2;
+    }
+    return {fontSize * (IsWide(c) ? 1.0 : 0.6), units};
+}
+
+double EstimatedWidth(std::u16string_view text, double fontSize) {
+    double width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [charWidth, units] = CharacterWidth(text, i, fontSize);
+        width += charWidth;
+        i += units;
+    }
+    return width;
+}
+
+// The longest start of text that fits maxWidth, never splitting a surrogate pair.
+std::u16string_view FittingStart(std::u16string_view text, double maxWidth, double fontSize) {
+    double width = 0;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const auto [charWidth, units] = CharacterWidth(text, end, fontSize);
+        if (width + charWidth > maxWidth) break;
+        width += charWidth;
+        end += units;
+    }
+    return text.substr(0, end);
+}
+
+// Cuts label to about maxWidth pixels with an ellipsis. A label ending in a parenthesised part
+// (the page's "key(duration)") keeps that part and loses the end of the key instead. Widths are
+// estimated from the font size: the renderer's fonts are not known here.
+std::u16string FitLabel(std::u16string_view label, double maxWidth, double fontSize) {
+    if (EstimatedWidth(label, fontSize) <= maxWidth) return std::u16string(label);
+    const std::u16string_view ellipsis = u"\u2026";
+    std::u16string_view suffix;
+    if (label.ends_with(u')')) {
+        const std::size_t open = label.rfind(u'(');
+        if (open != std::u16string_view::npos) suffix = label.substr(open);
+    }
+    const double suffixWidth = EstimatedWidth(suffix, fontSize) + fontSize;
+    if (suffixWidth >= maxWidth) suffix = {};
+    const std::u16string_view key = label.substr(0, label.size() - suffix.size());
+    std::u16string fitted(
+        FittingStart(key, maxWidth - EstimatedWidth(suffix, fontSize) - fontSize, fontSize));
+    fitted += ellipsis;
+    fitted += suffix;
+    return fitted;
+}
+
+struct SideLabel {
+    std::u16string text;
+    Point anchor;   // on the slice
+    double elbowX;  // where the leader line turns towards the text
+    double y;       // centre line of the text
+};
+
+// Moves labels of one side apart, keeping their order and staying between top and bottom where
+// there is room.
+void SpreadLabels(std::vector<SideLabel>& labels, double top, double bottom, double gap) {
+    std::sort(labels.begin(), labels.end(),
+              [](const SideLabel& a, const SideLabel& b) { return a.y < b.y; });
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const double lowest = i == 0 ? top : labels[i - 1].y + gap;
+        labels[i].y = std::max(labels[i].y, lowest);
+    }
+    for (std::size_t i = labels.size(); i-- > 0;) {
+        const double highest = i + 1 == labels.size() ? bottom : labels[i + 1].y - gap;
+        labels[i].y = std::min(labels[i].y, highest);
+    }
+}
+
+void DrawLabels(SvgWriter& svg, std::vector<SideLabel>& labels, bool right, double textX,
+                double maxWidth, double fontSize, double height) {
+    SpreadLabels(labels, fontSize, height - fontSize * 0.6, fontSize * 1.3);
+    for (const SideLabel& label : labels) {
+        const double lineEnd = right ? textX - 3 : textX + 3;
+        svg.Raw("<polyline fill=\"none\" stroke=\"#888888\" stroke-width=\"1\" points=\"");
+        svg.Number(label.anchor.x).Raw(",").Number(label.anchor.y).Raw(" ");
+        svg.Number(label.elbowX).Raw(",").Number(label.y).Raw(" ");
+        svg.Number(lineEnd).Raw(",").Number(label.y).Raw("\"/>\n");
+        svg.Raw("<text x=\"").Number(textX).Raw("\" y=\"").Number(label.y + fontSize * 0.35);
+        svg.Raw(right ? "\">" : "\" text-anchor=\"end\">");
+        svg.Text(FitLabel(label.text, maxWidth, fontSize)).Raw("</text>\n");
+    }
+}
+
+}  // namespace
+
+std::string DrawPieChart(const ChartRequest& request) {
+    const double fontSize = std::clamp(request.height / 22.0, 9.0, 14.0);
+    const PieShape shape = ShapeFor(request, fontSize);
+    SvgWriter svg(request.width, request.height);
+
+    const double sum = std::accumulate(request.values.begin(), request.values.end(), 0.0);
+    if (!(sum > 0)) {
+        // Nothing recorded: an empty grey pie.
+        const Rgb grey{0xCC, 0xCC, 0xCC};
+        if (shape.depth > 0) DrawWall(svg, shape, 0, kPi, grey);
+        DrawTop(svg, shape, kStartAngle, kStartAngle + 2 * kPi, grey);
+        return svg.Finish();
+    }
+
+    std::vector<double> bounds{kStartAngle};
+    double running = 0;
+    for (double value : request.values) {
+        running += value;
+        bounds.push_back(kStartAngle + 2 * kPi * std::min(1.0, running / sum));
+    }
+    const std::size_t slices = request.values.size();
+    if (shape.depth > 0) {
+        for (std::size_t i = 0; i < slices; ++i)
+            DrawWall(svg, shape, bounds[i], bounds[i + 1], SliceColour(i));
+    }
+    for (std::size_t i = 0; i < slices; ++i) {
+        if (bounds[i + 1] > bounds[i])
+            DrawTop(svg, shape, bounds[i], bounds[i + 1], SliceColour(i));
+    }
+
+    svg.Raw("<g font-family=\"sans-serif\" font-size=\"").Number(fontSize);
+    svg.Raw("\" fill=\"#333333\">\n");
+    std::vector<SideLabel> left, right;
+    for (std::size_t i = 0; i < slices; ++i) {
+        if (request.labels[i].empty()) continue;
+        const double middle = (bounds[i] + bounds[i + 1]) / 2;
+        // A label of the front half points at the wall below the rim.
+        const double lift = std::sin(middle) > 0 ? shape.depth / 2 : 0;
+        const Point anchor = shape.OnRim(middle, lift);
+        const bool onRight = std::cos(middle) >= 0;
+        const double elbowX = shape.cx + (shape.rx + 12) * std::cos(middle);
+        const double elbowY = shape.cy + (shape.ry + 12) * std::sin(middle) + lift;
+        (onRight ? right : left).push_back({request.labels[i], anchor, elbowX, elbowY});
+    }
+    const double gap = 24;
+    const double rightX = shape.cx + shape.rx + gap;
+    const double leftX = shape.cx - shape.rx - gap;
+    DrawLabels(svg, right, true, rightX, request.width - rightX - 4, fontSize, request.height);
+    DrawLabels(svg, left, false, leftX, leftX - 4, fontSize, request.height);
+    svg.Raw("</g>\n");
+    return svg.Finish();
+}
+
+std::string DrawChartError(std::string_view reason) {
+    constexpr int kWidth = 300, kHeight = 40;
+    SvgWriter svg(kWidth, kHeight);
+    svg.Raw("<rect x=\"0.5\" y=\"0.5\" width=\"299\" height=\"39\" fill=\"#FFF4F4\" ");
+    svg.Raw("stroke=\"#CC0000\"/>\n");
+    svg.Raw("<text x=\"10\" y=\"25\" font-family=\"sans-serif\" font-size=\"13\" ");
+    svg.Raw("fill=\"#CC0000\">Chart not drawn: ");
+    svg.Raw(reason).Raw("</text>\n");
+    return svg.Finish();
+}
+
+}  // namespace vesmar
