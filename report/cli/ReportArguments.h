@@ -1,0 +1,44 @@
+// The command line of vesmar-report:
+//   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
+//                 [--chart-service URL] today|week|7days|month
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/Clock.h"
+
+namespace vesmar {
+
+enum class ReportView { kToday, kWeek, kSevenDays, kMonth };
+enum class ReportFormat { kText, kHtml, kCsv, kJson };
+
+struct ReportOptions {
+    ReportView view = ReportView::kToday;
+    ReportFormat format = ReportFormat::kText;
+    std::optional<std::string> logDir;        // as given; the program's own folder when absent
+    std::optional<LocalTime> date;            // year, month and day; today when absent
+    std::optional<std::string> chartService;  // replaces the built-in chart service in html
+    bool help = false;                        // --help: print the usage and nothing else
+};
+
+// A mistake on the command line, as one line for standard error.
+struct UsageError {
+    std::string message;
+};
+
+// Reads the arguments after the program name. Options may come before or after the view, as
+// "--name value" or "--name=value"; a repeated option takes its last value.
+std::variant<ReportOptions, UsageError> ParseReportArguments(
+    std::span<const std::string_view> arguments);
+
+// The name the command line uses for a view: "today", "week", "7days", "month".
+std::string_view ViewName(ReportView view);
+
+// The usage text printed by --help.
+std::string_view ReportUsage();
+
+}  // namespace vesmar

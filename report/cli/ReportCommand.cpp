@@ -1,0 +1,178 @@
+#include "report/cli/ReportCommand.h"
+
+#include "platform/MessageSink.h"
+#include "platform/TextConversion.h"
+#include "report/CalendarDate.h"
+#include "report/PeriodStats.h"
+#include "report/cli/ReportArguments.h"
+#include "report/cli/ReportOutput.h"
+#include "storage/DailyLogFile.h"
+#include "storage/LogLocation.h"
+
+namespace vesmar {
+namespace {
+
+constexpr std::string_view kProgram = "vesmar-report: ";
+
+// Storage messages become lines on standard error, and the report goes on, as the window's does
+// after its message box.
+class StreamMessageSink : public IMessageSink {
+  public:
+    explicit StreamMessageSink(std::ostream& err) : m_err(err) {}
+
+    void ShowMessage(std::u16string_view text) override {
+        std::string line = ToUtf8(text);
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        m_err << kProgram << line << "\n";
+    }
+
+  private:
+    std::ostream& m_err;
+};
+
+// Lets ResolveLogDir find the program's own log folder without creating it: a report only
+// reads, and a folder that is not there is an error to tell, not one to paper over.
+class NoFolderCreation : public IFileSystem {
+  public:
+    FileResult ReadWholeFile(const std::u16string&, std::vector<std::byte>&) override {
+        return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
+    }
+    FileResult ReplaceWholeFile(const std::u16string&, std::span<const std::byte>) override {
+        return {FileResult::Stage::kOpen, FileCause::kAccessDenied, {}};
+    }
+    void CreateFolder(const std::u16string&) override {}
+};
+
+std::optional<Period> PeriodOf(ReportView view) {
+    switch (view) {
+        case ReportView::kWeek:
+            return Period::kWeek;
+        case ReportView::kSevenDays:
+            return Period::kSevenDays;
+        case ReportView::kMonth:
+            return Period::kMonth;
+        case ReportView::kToday:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::u16string LogFolder(const ReportOptions& options, const ReportEnvironment& environment) {
+    if (!options.logDir) {
+        NoFolderCreation files;
+        return ResolveLogDir(environment.folders, files);
+    }
+    std::u16string dir = FromUtf8(*options.logDir);
+    if (dir.back() != u'/') dir += u'/';
+    return dir;
+}
+
+std::u16string ChartService(const ReportOptions& options) {
+    if (!options.chartService) return std::u16string(ChartServiceBaseUrl);
+    std::u16string url = FromUtf8(*options.chartService);
+    while (!url.empty() && url.back() == u'/') url.pop_back();
+    return url;
+}
+
+void WritePanes(std::ostream& out, const ReportPanes& panes) {
+    out << ToUtf8(panes.title) << "\n"
+        << ToUtf8(panes.captionHtml) << "\n"
+        << ToUtf8(panes.filenameHtml) << "\n";
+}
+
+}  // namespace
+
+std::optional<TimeValue> LocalNoon(const LocalTime& date, const IClock& clock) {
+    // Start from noon UTC and correct by the difference the local time shows; a second pass
+    // settles a correction that crossed a change of offset.
+    const std::int64_t wanted = DayNumber(date) * 86400 + 12 * 3600;
+    TimeValue t = wanted;
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::optional<LocalTime> local = clock.ToLocal(t);
+        if (!local) return std::nullopt;
+        const std::int64_t shown =
+            DayNumber(*local) * 86400 + local->hour * 3600 + local->minute * 60 + local->second;
+        if (shown == wanted) return t;
+        t += wanted - shown;
+    }
+    // Noon skipped by a change of offset: any instant of the date will do.
+    const std::optional<LocalTime> local = clock.ToLocal(t);
+    if (local && SameDate(*local, date)) return t;
+    return std::nullopt;
+}
+
+int RunReport(std::span<const std::string_view> arguments, const ReportEnvironment& environment,
+              std::ostream& out, std::ostream& err) {
+    const auto parsed = ParseReportArguments(arguments);
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        err << kProgram << usage->message << "\n";
+        return kReportUsageError;
+    }
+    const ReportOptions& options = std::get<ReportOptions>(parsed);
+    if (options.help) {
+        out << ReportUsage();
+        return kReportOk;
+    }
+
+    TimeValue T = environment.clock.Now();
+    if (options.date) {
+        const std::optional<TimeValue> noon = LocalNoon(*options.date, environment.clock);
+        if (!noon) {
+            err << kProgram << "date out of range (1970-01-01 to 3000-12-31)\n";
+            return kReportUsageError;
+        }
+        T = *noon;
+    }
+
+    const std::u16string logDir = LogFolder(options, environment);
+    if (!environment.folderExists(logDir)) {
+        err << kProgram << "log folder " << ToUtf8(logDir) << " does not exist\n";
+        return kReportNoLogFolder;
+    }
+
+    StreamMessageSink messages(err);
+    CDailyLogFiles logFiles(environment.files, messages);
+    const CLogLocation location(logDir, environment.clock);
+    const std::optional<Period> period = PeriodOf(options.view);
+
+    if (options.format == ReportFormat::kHtml) {
+        const std::u16string chartService = ChartService(options);
+        if (period) {
+            WritePanes(out, RenderPeriodView(*period, T, environment.clock, location, logFiles,
+                                             chartService));
+            return kReportOk;
+        }
+        CUsageTable captions, filenames;
+        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), false, false);
+        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), false, false);
+        WritePanes(out, RenderTodayView(captions, filenames, T, environment.clock, chartService));
+        return kReportOk;
+    }
+
+    CUsageTable captions, filenames;
+    DateRange dates;
+    if (period) {
+        dates =
+            LoadPeriodTables(*period, T, environment.clock, location, logFiles, captions, filenames)
+                .value_or(DateRange{});
+    } else {
+        dates.first = dates.last = environment.clock.ToLocal(T).value_or(LocalTime{});
+        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), false, false);
+        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), false, false);
+    }
+    const ReportData report{ViewName(options.view), dates, captions, filenames};
+    switch (options.format) {
+        case ReportFormat::kCsv:
+            WriteCsvReport(out, report);
+            break;
+        case ReportFormat::kJson:
+            WriteJsonReport(out, report);
+            break;
+        default:
+            WriteTextReport(out, report);
+            break;
+    }
+    return kReportOk;
+}
+
+}  // namespace vesmar

@@ -1,0 +1,27 @@
+// vesmar-report: the recorded times of one view, printed for a terminal or a script.
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "platform/TextConversion.h"
+#include "platform/linux/PosixClock.h"
+#include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/XdgUserFolders.h"
+#include "report/cli/ReportCommand.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    vesmar::PosixClock clock;
+    vesmar::PosixFileSystem files;
+    vesmar::XdgUserFolders folders;
+    const vesmar::ReportEnvironment environment{
+        clock, files, folders, [](const std::u16string& folder) {
+            std::error_code error;
+            return std::filesystem::is_directory(vesmar::ToUtf8(folder), error);
+        }};
+    const int status = vesmar::RunReport(arguments, environment, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
+}
