@@ -1,14 +1,8 @@
 // What one tick of recording costs on X11: wall and CPU time, round trips to the server, and
 // the CPU time of an hour of ticks (1,200), in this process and in the X server.
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <sstream>
+#include <ctime>
 #include <string>
 
 #include "platform/linux/ProcProcessInfo.h"
@@ -25,25 +19,8 @@ constexpr int kTicksPerHour = 3600 / 3;
 
 enum class Scene { kPlainWindow, kDialog, kWithoutPid };
 
-double ProcessCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// utime + stime of another process, from /proc/PID/stat.
-double OtherProcessCpuSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), {});
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stol(field);
-    }
-    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
-}
+// Processor time of this process, user and system, as std::clock counts it on Linux.
+double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 // A desktop of a few windows with the scene's window active, the way a window manager leaves it.
 struct Desktop {
@@ -63,10 +40,11 @@ struct Desktop {
         const xcb_window_t window = client.CreateWindow();
         client.SetText(window, "_NET_WM_NAME", "UTF8_STRING", caption);
         client.SetText(window, "WM_NAME", "STRING", caption);
-        char host[256] = {};
-        ::gethostname(host, sizeof host - 1);
-        client.SetText(window, "WM_CLIENT_MACHINE", "STRING", host);
-        if (withPid) client.SetWord(window, "_NET_WM_PID", "CARDINAL", std::uint32_t(::getpid()));
+        if (withPid) {
+            client.MarkAsOwnWindow(window);
+        } else {
+            client.SetText(window, "WM_CLIENT_MACHINE", "STRING", LocalHostName());
+        }
         return window;
     }
 
@@ -113,14 +91,13 @@ void BM_HourOfTicks(benchmark::State& state) {
     CUsageTable captions, filenames;
 
     const double cpuBefore = ProcessCpuSeconds();
-    const double serverBefore = OtherProcessCpuSeconds(desktop.server.pid());
+    const double serverBefore = desktop.server.CpuSeconds();
     for (auto _ : state) {
         for (int tick = 0; tick < kTicksPerHour; ++tick) sampler.Sample(captions, filenames, 3000);
     }
     const double hours = double(state.iterations());
     const double cpuPerHour = (ProcessCpuSeconds() - cpuBefore) / hours;
-    const double serverPerHour =
-        (OtherProcessCpuSeconds(desktop.server.pid()) - serverBefore) / hours;
+    const double serverPerHour = (desktop.server.CpuSeconds() - serverBefore) / hours;
     state.counters["process_cpu_ms_per_hour"] = cpuPerHour * 1e3;
     state.counters["process_core_percent"] = cpuPerHour / 3600 * 100;
     state.counters["server_cpu_ms_per_hour"] = serverPerHour * 1e3;

@@ -1,5 +1,7 @@
 #include "tests/platform/XTestClient.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace vesmar {
@@ -54,12 +56,23 @@ void XTestClient::SetWord(xcb_window_t window, std::string_view property, std::s
     SetProperty(window, property, type, 32, &value, 1);
 }
 
+void XTestClient::MarkAsOwnWindow(xcb_window_t window) {
+    SetText(window, "WM_CLIENT_MACHINE", "STRING", LocalHostName());
+    SetWord(window, "_NET_WM_PID", "CARDINAL", static_cast<std::uint32_t>(::getpid()));
+}
+
 void XTestClient::SetActive(xcb_window_t window) {
     SetWord(m_root, "_NET_ACTIVE_WINDOW", "WINDOW", window);
 }
 
 void XTestClient::Sync() {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
 }
 
 }  // namespace vesmar

@@ -36,6 +36,9 @@ class XTestClient {
     void SetWord(xcb_window_t window, std::string_view property, std::string_view type,
                  std::uint32_t value);
 
+    // WM_CLIENT_MACHINE of this host and _NET_WM_PID of this process, as most toolkits set.
+    void MarkAsOwnWindow(xcb_window_t window);
+
     // _NET_ACTIVE_WINDOW of the root, as a window manager keeps it.
     void SetActive(xcb_window_t window);
 
@@ -46,5 +49,8 @@ class XTestClient {
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
 };
+
+// The name of this host as gethostname gives it.
+std::string LocalHostName();
 
 }  // namespace vesmar

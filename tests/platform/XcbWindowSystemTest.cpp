@@ -16,12 +16,6 @@ namespace {
 
 using Entries = CUsageTable::Entries;
 
-std::string HostName() {
-    char buffer[256] = {};
-    ::gethostname(buffer, sizeof buffer - 1);
-    return buffer;
-}
-
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -173,7 +167,7 @@ TEST_F(XcbWindowSystemTest, CaptionFromTheNameProperties) {
 }
 
 TEST_F(XcbWindowSystemTest, ProgramFromPidOrXResourceOnThisHostOnly) {
-    const std::string host = HostName();
+    const std::string host = LocalHostName();
     // The same host named the other way: qualified when the host name is short, and short when
     // it is qualified.
     const std::string otherForm = host.find('.') == std::string::npos

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 extern char** environ;
 
@@ -82,6 +85,19 @@ XvfbServer::XvfbServer() {
 }
 
 XvfbServer::~XvfbServer() { Kill(); }
+
+double XvfbServer::CpuSeconds() const {
+    // Fields 14 and 15 of /proc/PID/stat, counted from the first after the command name.
+    std::ifstream file("/proc/" + std::to_string(m_pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) ticks += std::stol(field);
+    }
+    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
+}
 
 void XvfbServer::Kill() {
     EndProcess(m_pid);

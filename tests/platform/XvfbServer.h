@@ -19,7 +19,9 @@ class XvfbServer {
 
     // ":N", the name clients connect to.
     const std::string& display() const { return m_display; }
-    pid_t pid() const { return m_pid; }
+
+    // The processor time the server has used so far, in seconds.
+    double CpuSeconds() const;
 
     // Ends the server now, as a crash or a logout would; its clients lose their connection.
     void Kill();
