@@ -14,12 +14,17 @@ void AppendNumber(std::u16string& text, std::int64_t value) {
 }  // namespace
 
 std::u16string FormatDuration(std::int64_t seconds) {
+    std::u16string text;
+    AppendDuration(text, seconds);
+    return text;
+}
+
+void AppendDuration(std::u16string& text, std::int64_t seconds) {
     // Every division truncates toward zero, so a negative input gives negative parts.
     const std::int64_t days = seconds / 86400;
     const std::int64_t hours = seconds / 3600 - 24 * days;
     const std::int64_t minutes = seconds / 60 - 60 * (seconds / 3600);
 
-    std::u16string text;
     if (days != 0) {
         AppendNumber(text, days);
         text += u" day ";
@@ -30,7 +35,6 @@ std::u16string FormatDuration(std::int64_t seconds) {
     }
     AppendNumber(text, minutes);
     text += u" min";
-    return text;
 }
 
 }  // namespace vesmar

@@ -10,4 +10,7 @@ namespace vesmar {
 // sign of the input, a zero day or hour part is left out and the minute part is always there.
 std::u16string FormatDuration(std::int64_t seconds);
 
+// Appends the same text to text, for callers that build a larger text.
+void AppendDuration(std::u16string& text, std::int64_t seconds);
+
 }  // namespace vesmar

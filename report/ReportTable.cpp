@@ -32,7 +32,7 @@ void AppendRows(std::u16string& html, const std::vector<ReportEntry>& entries) {
         const bool even = row % 2 == 0;
         html += u"<tr>";
         html += even ? kTimeCellEven : kTimeCellOdd;
-        html += FormatDuration(entries[row].m_nSeconds);
+        AppendDuration(html, entries[row].m_nSeconds);
         html += even ? kKeyCellEven : kKeyCellOdd;
         AppendHtmlEscaped(html, entries[row].m_strKey);
         html += kRowClose;
@@ -113,24 +113,31 @@ std::vector<ReportEntry> SortedEntries(const CUsageTable& table) {
 }
 
 void AppendHtmlEscaped(std::u16string& html, std::u16string_view text) {
-    for (char16_t unit : text) {
-        switch (unit) {
+    // Most keys need no reference at all: copy the runs between the characters that do.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::u16string_view reference;
+        switch (text[i]) {
             case u'&':
-                html += u"&amp;";
+                reference = u"&amp;";
                 break;
             case u'<':
-                html += u"&lt;";
+                reference = u"&lt;";
                 break;
             case u'>':
-                html += u"&gt;";
+                reference = u"&gt;";
                 break;
             case u'"':
-                html += u"&quot;";
+                reference = u"&quot;";
                 break;
             default:
-                html += unit;
+                continue;
         }
+        html.append(text, runStart, i - runStart);
+        html += reference;
+        runStart = i + 1;
     }
+    html.append(text, runStart);
 }
 
 std::u16string RenderTableHtml(const CUsageTable& table, std::u16string_view chartBaseUrl) {
