@@ -1,0 +1,100 @@
+// The report at large sizes: RenderTableHtml of 20,000 entries, and the month view end to end
+// (62 daily files of 5,000 keys read from disk, merged and rendered), split into its reading
+// and its rendering.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "platform/MessageSink.h"
+#include "platform/linux/PosixClock.h"
+#include "report/PeriodStats.h"
+#include "report/ReportTable.h"
+#include "report/cli/ReportCommand.h"
+#include "report_fixture.h"
+
+namespace vesmar {
+namespace {
+
+class AbortingSink : public IMessageSink {
+  public:
+    void ShowMessage(std::u16string_view) override { std::abort(); }  // no file may fail
+};
+
+// The month's files in a private folder for the length of the run.
+class MonthFolder {
+  public:
+    MonthFolder() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("vesmar-report-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+        bench::WriteMonth(m_path);
+    }
+    ~MonthFolder() { std::filesystem::remove_all(m_path); }
+    MonthFolder(const MonthFolder&) = delete;
+    MonthFolder& operator=(const MonthFolder&) = delete;
+
+    std::u16string LogDir() const { return FromUtf8(m_path.string() + "/"); }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+void BM_RenderTableHtml(benchmark::State& state) {
+    CUsageTable table;
+    for (int i = 0; i < state.range(0); ++i) table.Add(bench::Caption(i), 3 * (i % 997 + 1));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::u16string html = RenderTableHtml(table);
+        bytes = html.size() * sizeof(char16_t);
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.counters["html_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderTableHtml)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+struct MonthView {
+    MonthFolder folder;
+    PosixClock clock;
+    PosixFileSystem files;
+    AbortingSink messages;
+    CDailyLogFiles logFiles{files, messages};
+    CLogLocation location{folder.LogDir(), clock};
+    TimeValue T = 0;
+
+    MonthView() {
+        LocalTime last;
+        last.year = 2027;
+        last.month = 3;
+        last.day = 31;
+        T = LocalNoon(last, clock).value();
+    }
+};
+
+void BM_MonthViewReadAndMerge(benchmark::State& state) {
+    MonthView view;
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        CUsageTable captions, filenames;
+        LoadPeriodTables(Period::kMonth, view.T, view.clock, view.location, view.logFiles, captions,
+                         filenames);
+        keys = captions.size() + filenames.size();
+    }
+    state.counters["merged_keys"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_MonthViewReadAndMerge)->Unit(benchmark::kMillisecond);
+
+void BM_MonthViewEndToEnd(benchmark::State& state) {
+    MonthView view;
+    for (auto _ : state) {
+        const ReportPanes panes =
+            RenderPeriodView(Period::kMonth, view.T, view.clock, view.location, view.logFiles);
+        benchmark::DoNotOptimize(panes.captionHtml.data());
+    }
+}
+BENCHMARK(BM_MonthViewEndToEnd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vesmar
