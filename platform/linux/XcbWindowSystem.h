@@ -1,6 +1,7 @@
 // The desktop seen through X11 over a connection of its own: the active window (or the focus),
 // the WM_TRANSIENT_FOR chain, the client's process id and the caption. Each question costs one
-// round trip; a lost server turns every answer into "none" instead of an error.
+// round trip (an owner one more, to see that it exists); a lost server turns every answer into
+// "none" instead of an error.
 #pragma once
 
 #include <cstdint>
