@@ -1,0 +1,26 @@
+// Delivers SIGTERM, SIGINT and SIGHUP to the event loop as a Qt signal, so the program saves
+// and quits between ticks rather than dying inside one.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace vesmar {
+
+class CExitSignalWatcher : public QObject {
+    Q_OBJECT
+  public:
+    explicit CExitSignalWatcher(QObject* parent = nullptr);
+
+    // False when the signals could not be caught; they then end the program the default way.
+    bool active() const { return m_pNotifier != nullptr; }
+
+  signals:
+    void exitRequested(int signalNumber);
+
+  private:
+    QSocketNotifier* m_pNotifier = nullptr;  // child
+};
+
+}  // namespace vesmar

@@ -1,0 +1,264 @@
+#include "app/CVesmarDlg.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include "app/CAboutDlg.h"
+#include "app/COptionDialog.h"
+#include "app/CPageBridge.h"
+#include "app/CReportPage.h"
+#include "app/DialogUnits.h"
+#include "app/Resources.h"
+#include "app/VesmarScheme.h"
+
+namespace vesmar {
+namespace {
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+const DHtmlEventMapEntry<CVesmarDlg> CVesmarDlg::s_eventMap[] = {
+    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"dayStat", &CVesmarDlg::OnDayStat},
+    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"sevenDaysStat",
+     &CVesmarDlg::OnPeriodStat},
+    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"weekStat",
+     &CVesmarDlg::OnPeriodStat},
+    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"monthStat",
+     &CVesmarDlg::OnPeriodStat},
+    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"option", &CVesmarDlg::OnOption},
+    {DHtmlEntryKind::kEnd, 0, nullptr, nullptr},
+};
+
+CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_services(services),
+      m_sampler(services.windows, services.processes),
+      m_hIcon(LoadAppIcon()),
+      m_pProfile(std::make_unique<QWebEngineProfile>()),  // off the record: nothing on disk
+      m_pBridge(new CPageBridge(this)),
+      m_pBrowser(new QWebEngineView(this)),
+      m_pPage(new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser)) {
+    InitVesmarResources();
+    setWindowTitle(QStringLiteral("Logging Application Time"));
+    setFont(DialogFont());
+
+    m_pProfile->installUrlSchemeHandler(kVesmarScheme, new CVesmarSchemeHandler(m_pProfile.get()));
+    m_pBrowser->setPage(m_pPage);
+    m_pBrowser->setAcceptDrops(false);
+    // The browser's own menu would offer Reload and Back; the window's menu takes its place.
+    m_pBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pBrowser, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowSystemMenu(m_pBrowser->mapToGlobal(pos)); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pBrowser);
+
+    // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
+    connect(m_pBridge, &CPageBridge::documentClicked, this, &CVesmarDlg::OnDocumentClick,
+            Qt::QueuedConnection);
+    connect(m_pBridge, &CPageBridge::scriptReady, this, &CVesmarDlg::pageReady);
+
+    AddSystemCommand(QStringLiteral("&Restore"), SC_RESTORE);
+    AddSystemCommand(QStringLiteral("Mi&nimize"), SC_MINIMIZE);
+    AddSystemCommand(QStringLiteral("Ma&ximize"), SC_MAXIMIZE);
+    m_systemMenu.addSeparator();
+    AddSystemCommand(QStringLiteral("&Close"), SC_CLOSE);
+    connect(&m_systemMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* action : m_systemMenu.actions()) {
+            const unsigned nID = action->data().toUInt();
+            if (nID == SC_RESTORE) action->setEnabled(isMaximized() || isMinimized());
+            if (nID == SC_MAXIMIZE) action->setEnabled(!isMaximized());
+        }
+    });
+
+    PlaceWindow();
+}
+
+CVesmarDlg::~CVesmarDlg() {
+    OnDestroy();
+    // The page must go before its profile.
+    delete m_pBrowser;
+    m_pBrowser = nullptr;
+    m_pPage = nullptr;
+}
+
+void CVesmarDlg::PlaceWindow() {
+    QSize size = MapDialogSize(kMainDialogUnits, BaseUnitsOf(font()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size());
+        resize(size);
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+        resize(size);
+    }
+}
+
+void CVesmarDlg::OnInitDialog() {
+    // 1. The base's part: the browser view starts loading the page.
+    m_pBrowser->setUrl(PageUrl());
+
+    // 2. The About item at the end of the window menu.
+    const QString about = LoadResourceString(IDS_ABOUTBOX);
+    if (!about.isEmpty()) {
+        m_systemMenu.addSeparator();
+        AddSystemCommand(about, IDM_ABOUTBOX);
+    }
+
+    // 3. The big and the small icon.
+    setWindowIcon(m_hIcon);
+
+    // 4. and 5. The log folder, then the store the tables are saved to and loaded from.
+    m_strLogDir = ResolveLogDir(m_services.folders, m_services.files);
+    m_pLocation = std::make_unique<CLogLocation>(m_strLogDir, m_services.clock);
+    m_pLogFiles = std::make_unique<CDailyLogFiles>(m_services.files, m_services.messages);
+    m_pStore = std::make_unique<CDailyLogStore>(*m_pLocation, *m_pLogFiles);
+
+    // 6. The day cycle creates the Caption table, then the Filename table, and loads today's
+    // files into them.
+    m_pDayCycle = std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler);
+    m_pDayCycle->Start();
+
+    // 7. Timer 1 and the checkpoint.
+    m_nTimerID = startTimer(m_nElapse);
+    m_nCheckpointTimerID = startTimer(kCheckpointMs);
+}
+
+void CVesmarDlg::AddSystemCommand(const QString& text, unsigned nID) {
+    QAction* action = m_systemMenu.addAction(text);
+    action->setData(nID);
+    connect(action, &QAction::triggered, this, [this, nID] { OnSysCommand(nID); });
+}
+
+void CVesmarDlg::ShowSystemMenu(const QPoint& globalPos) { m_systemMenu.popup(globalPos); }
+
+void CVesmarDlg::contextMenuEvent(QContextMenuEvent* event) { ShowSystemMenu(event->globalPos()); }
+
+void CVesmarDlg::OnSysCommand(unsigned nID) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout(this);
+        dlgAbout.DoModal();
+        return;
+    }
+    DefaultSysCommand(nID);
+}
+
+void CVesmarDlg::DefaultSysCommand(unsigned nID) {
+    switch (nID & 0xFFF0) {
+        case SC_CLOSE:
+            close();
+            break;
+        case SC_MINIMIZE:
+            showMinimized();
+            break;
+        case SC_MAXIMIZE:
+            showMaximized();
+            break;
+        case SC_RESTORE:
+            showNormal();
+            break;
+        default:
+            break;
+    }
+}
+
+void CVesmarDlg::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
+
+void CVesmarDlg::OnTimer(int nIDEvent) {
+    if (!m_pDayCycle || m_bDestroyed) return;
+    if (m_services.displayLost && m_services.displayLost()) {
+        // The display is gone and with it the window: keep the day's seconds and end.
+        OnDestroy();
+        QCoreApplication::quit();
+        return;
+    }
+    if (nIDEvent == m_nTimerID) {
+        m_pDayCycle->OnTimer(m_nElapse);
+    } else if (nIDEvent == m_nCheckpointTimerID) {
+        m_pDayCycle->SaveNow();
+    }
+}
+
+void CVesmarDlg::SaveNow() {
+    if (m_pDayCycle && !m_bDestroyed) m_pDayCycle->SaveNow();
+}
+
+void CVesmarDlg::OnDestroy() {
+    if (m_bDestroyed) return;
+    m_bDestroyed = true;
+    // A tick arriving while a message box of this save is open returns at once (busy), and
+    // the day cycle with its tables stays alive until the window object itself goes, since a
+    // nested event loop may still be running inside one of its steps.
+    if (m_pDayCycle) m_pDayCycle->SaveNow();
+    if (m_nTimerID != 0) killTimer(m_nTimerID);
+    if (m_nCheckpointTimerID != 0) killTimer(m_nCheckpointTimerID);
+    m_nTimerID = 0;
+    m_nCheckpointTimerID = 0;
+}
+
+void CVesmarDlg::closeEvent(QCloseEvent* event) {
+    OnDestroy();
+    event->accept();
+}
+
+void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
+    const auto* entry =
+        FindEventBinding(s_eventMap, DISPID_HTMLELEMENTEVENTS_ONCLICK, QStringView(sourceId));
+    if (entry == nullptr) return;
+    (this->*(entry->pfnEventFunc))(CPageElement{sourceId});
+}
+
+void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
+    m_pBridge->SetElementHtml(id, html);
+}
+
+void CVesmarDlg::ShowPanes(const ReportPanes& panes) {
+    SetElementHtml(QStringLiteral("TitlePane"), ToQString(panes.title));
+    SetElementHtml(QStringLiteral("CaptionOrderPane"), ToQString(panes.captionHtml));
+    SetElementHtml(QStringLiteral("FilenameOrderPane"), ToQString(panes.filenameHtml));
+}
+
+HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {
+    if (!m_pDayCycle) return S_OK;
+    ShowPanes(RenderTodayView(m_pDayCycle->captions(), m_pDayCycle->filenames(),
+                              m_pDayCycle->current(), m_services.clock));
+    return S_OK;
+}
+
+HRESULT CVesmarDlg::OnPeriodStat(const CPageElement& element) {
+    if (!m_pDayCycle) return S_OK;
+    // The day check runs first, so the tables go to the files of the date they belong to; the
+    // period then ends at the latest tick's date.
+    m_pDayCycle->SaveNow();
+    const std::optional<Period> period = PeriodFromElementId(element.id.toStdU16String());
+    if (!period) return S_OK;
+    ShowPanes(RenderPeriodView(*period, m_pDayCycle->current(), m_services.clock, *m_pLocation,
+                               *m_pLogFiles));
+    return S_OK;
+}
+
+HRESULT CVesmarDlg::OnOption(const CPageElement&) {
+    COptionDialog dlg(this);
+    dlg.m_bLogLunch = m_bLogLunch;
+    dlg.m_bLogOffHours = m_bLogOffHours;
+    dlg.m_bLogWeekend = m_bLogWeekend;
+    if (dlg.DoModal() == QDialog::Accepted) {
+        m_bLogLunch = dlg.m_bLogLunch;
+        m_bLogOffHours = dlg.m_bLogOffHours;
+        m_bLogWeekend = dlg.m_bLogWeekend;
+    }
+    return S_OK;
+}
+
+}  // namespace vesmar

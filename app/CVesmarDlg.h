@@ -1,0 +1,129 @@
+// The main window: the report page in a web view over the whole client area, the recording
+// timer with the day cycle behind it, the page's click bindings and the window's own menu,
+// which stands in for the system menu with its About item.
+#pragma once
+
+#include <QIcon>
+#include <QMenu>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/CVesmarServices.h"
+#include "app/EventBindings.h"
+#include "recording/ActivitySampler.h"
+#include "recording/DayCycle.h"
+#include "report/PeriodStats.h"
+#include "storage/DailyLogFile.h"
+#include "storage/DailyLogStore.h"
+#include "storage/LogLocation.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace vesmar {
+
+class CPageBridge;
+class CReportPage;
+
+class CVesmarDlg : public QWidget {
+    Q_OBJECT
+  public:
+    // The tick period, and the basis of the seconds credited per tick.
+    static constexpr int kElapseMs = 3000;
+    // How often the tables are saved besides the change of date, period views and exit, so a
+    // crash costs at most this much recording.
+    static constexpr int kCheckpointMs = 60000;
+
+    explicit CVesmarDlg(const CVesmarServices& services, QWidget* parent = nullptr);
+    ~CVesmarDlg() override;
+    CVesmarDlg(const CVesmarDlg&) = delete;
+    CVesmarDlg& operator=(const CVesmarDlg&) = delete;
+
+    // The window's initialisation, in order: the About item of the window menu, the icons, the
+    // log folder, the start of the day cycle (which loads today's files into its two tables),
+    // the sampling timer. Loads the page. Call once, before showing the window.
+    void OnInitDialog();
+
+    // System commands: 0x0010 to 0x001F open the About box; close, minimise, maximise and
+    // restore do what they say; anything else is ignored.
+    void OnSysCommand(unsigned nID);
+
+    // A timer event: the sampling tick, or the checkpoint save.
+    void OnTimer(int nIDEvent);
+
+    // The window goes away: the tables are saved under their date and the timers stop. Runs
+    // once; later calls do nothing.
+    void OnDestroy();
+
+    // Saves the tables under their date now, as the checkpoint does (for example when the
+    // desktop session ends). Nothing before OnInitDialog or after OnDestroy.
+    void SaveNow();
+
+    // The page handlers, bound through s_eventMap.
+    HRESULT OnDayStat(const CPageElement& element);
+    HRESULT OnPeriodStat(const CPageElement& element);
+    HRESULT OnOption(const CPageElement& element);
+
+    // Replaces the inner HTML of the page element with this id; no such element, no effect.
+    void SetElementHtml(const QString& id, const QString& html);
+
+    // The options, held for the run only; nothing else reads them.
+    bool m_bLogLunch = false;
+    bool m_bLogOffHours = false;
+    bool m_bLogWeekend = false;
+
+    const CDayCycle* dayCycle() const { return m_pDayCycle.get(); }
+    const std::u16string& logDir() const { return m_strLogDir; }
+    QWebEngineView* browser() const { return m_pBrowser; }
+    CReportPage* page() const { return m_pPage; }
+    QMenu* systemMenu() { return &m_systemMenu; }
+    int timerId() const { return m_nTimerID; }
+    int checkpointTimerId() const { return m_nCheckpointTimerID; }
+    bool destroyed() const { return m_bDestroyed; }
+
+  signals:
+    // The page has loaded and its bridge listens: clicks reach the handlers from now on.
+    void pageReady();
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void OnDocumentClick(const QString& sourceId);
+    void ShowPanes(const ReportPanes& panes);
+    void ShowSystemMenu(const QPoint& globalPos);
+    void AddSystemCommand(const QString& text, unsigned nID);
+    void DefaultSysCommand(unsigned nID);
+    void PlaceWindow();
+
+    static const DHtmlEventMapEntry<CVesmarDlg> s_eventMap[];
+
+    CVesmarServices m_services;
+    CActivitySampler m_sampler;
+
+    int m_nElapse = kElapseMs;
+    int m_nTimerID = 0;
+    int m_nCheckpointTimerID = 0;
+    std::u16string m_strLogDir;
+    QIcon m_hIcon;
+
+    // Made by OnInitDialog once the log folder is known, in this order of dependence.
+    std::unique_ptr<CLogLocation> m_pLocation;
+    std::unique_ptr<CDailyLogFiles> m_pLogFiles;
+    std::unique_ptr<CDailyLogStore> m_pStore;
+    std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
+    bool m_bDestroyed = false;
+
+    // The web side. The profile outlives the page; the destructor deletes the view (and with it
+    // the page) before the profile.
+    std::unique_ptr<QWebEngineProfile> m_pProfile;
+    CPageBridge* m_pBridge;      // child
+    QWebEngineView* m_pBrowser;  // child
+    CReportPage* m_pPage;        // child of m_pBrowser
+    QMenu m_systemMenu;
+};
+
+}  // namespace vesmar

@@ -1,0 +1,16 @@
+// main() of the in-process GUI tests: the program's URL scheme, then one QApplication for all
+// tests. The display, the home folder and the sandbox setting come from run-on-xvfb.sh.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/Resources.h"
+#include "app/VesmarScheme.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    vesmar::RegisterVesmarScheme();
+    QApplication app(argc, argv);
+    vesmar::InitVesmarResources();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,33 @@
+// Helpers for the tests of the Qt program: waiting on the event loop, running constant scripts
+// in a page, answering modal dialogs as they open, and a private log folder.
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <functional>
+
+class QWebEnginePage;
+class QWidget;
+
+namespace vesmar::test {
+
+// Processes events until condition holds or timeoutMs pass; returns the condition's last value.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
+
+// Runs a constant script in the page's world and returns its result (invalid on time-out).
+QVariant RunPageScript(QWebEnginePage& page, const QString& script, quint32 worldId);
+
+// The HTML the browser makes of html once it stands as the inner HTML of an element: the
+// engine parses and serialises it again (quotes, spaces in tags, "/>", tbody, entities).
+QString NormaliseInnerHtml(const QString& html);
+
+// Arranges for action to run on the next modal dialog that opens; it runs inside that dialog's
+// event loop. Returns at once; the flag tells whether it ran.
+void OnNextModal(std::function<void(QWidget*)> action, bool* ran = nullptr, int timeoutMs = 15000);
+
+// The whole content of a file, or an empty array when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+
+}  // namespace vesmar::test
