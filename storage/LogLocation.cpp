@@ -19,7 +19,12 @@ std::u16string WithoutTrailingSlashes(std::u16string path) {
 std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files) {
     std::u16string dir;
     if (const auto documents = folders.DocumentsFolder()) {
-        dir = WithoutTrailingSlashes(*documents) + u'/' + std::u16string(kAppFolder);
+        // Unlike on other desktops, the documents folder may not exist yet on a fresh Linux
+        // account (it is only a name in user-dirs.dirs until someone creates it); without it
+        // every save would fail.
+        const std::u16string base = WithoutTrailingSlashes(*documents);
+        if (!base.empty()) files.CreateFolder(base);
+        dir = base + u'/' + std::u16string(kAppFolder);
         files.CreateFolder(dir);
     } else {
         // The executable's own folder is taken to exist; only Log is created inside it.

@@ -31,12 +31,14 @@ TEST(ResolveLogDir, PrefersDocumentsElseTheExecutableFolder) {
          u"/home/ann/Documents",
          u"/opt/vesmar/",
          u"/home/ann/Documents/Vesmar/Log/",
-         {u"/home/ann/Documents/Vesmar/", u"/home/ann/Documents/Vesmar/Log/"}},
+         {u"/home/ann/Documents", u"/home/ann/Documents/Vesmar/",
+          u"/home/ann/Documents/Vesmar/Log/"}},
         {"documents with a trailing slash",
          u"/home/ann/Documents/",
          u"/opt/vesmar/",
          u"/home/ann/Documents/Vesmar/Log/",
-         {u"/home/ann/Documents/Vesmar/", u"/home/ann/Documents/Vesmar/Log/"}},
+         {u"/home/ann/Documents", u"/home/ann/Documents/Vesmar/",
+          u"/home/ann/Documents/Vesmar/Log/"}},
         {"documents is the root",
          u"/",
          u"/opt/vesmar/",
@@ -65,16 +67,16 @@ TEST(ResolveLogDir, PrefersDocumentsElseTheExecutableFolder) {
     }
 }
 
-TEST(ResolveLogDir, CreatesBothFoldersForTheOwnerOnly) {
+TEST(ResolveLogDir, CreatesTheMissingFoldersForTheOwnerOnly) {
     testing::TempFolder home;
     FakeUserFolders folders;
     folders.documents = home.Path("Documents");
-    std::filesystem::create_directory(home.Utf8Path("Documents"));
     PosixFileSystem files;
 
+    // A fresh account may name a documents folder that nobody has created yet.
     const std::u16string dir = ResolveLogDir(folders, files);
     EXPECT_EQ(dir, home.Path("Documents/Vesmar/Log/"));
-    for (const char* folder : {"Documents/Vesmar", "Documents/Vesmar/Log"}) {
+    for (const char* folder : {"Documents", "Documents/Vesmar", "Documents/Vesmar/Log"}) {
         SCOPED_TRACE(folder);
         const auto status = std::filesystem::status(home.Utf8Path(folder));
         EXPECT_TRUE(std::filesystem::is_directory(status));
