@@ -1,5 +1,7 @@
 #include "recording/UsageTable.h"
 
+#include <iterator>
+
 namespace vesmar {
 
 void CUsageTable::Add(std::u16string_view key, std::int64_t seconds) {
@@ -8,6 +10,26 @@ void CUsageTable::Add(std::u16string_view key, std::int64_t seconds) {
         it->second = WrappingAdd(it->second, seconds);
     } else {
         m_entries.emplace_hint(it, std::u16string(key), seconds);
+    }
+}
+
+void CUsageTable::SortedAppender::Add(std::u16string_view key, std::int64_t seconds) {
+    // Past this many steps a jump from the root is cheaper than walking on.
+    constexpr int kMaxWalk = 8;
+    const bool inOrder = m_next == m_entries.begin() || std::prev(m_next)->first < key;
+    int steps = 0;
+    while (inOrder && m_next != m_entries.end() && m_next->first < key && steps < kMaxWalk) {
+        ++m_next;
+        ++steps;
+    }
+    if (!inOrder || (m_next != m_entries.end() && m_next->first < key)) {
+        m_next = m_entries.lower_bound(key);
+    }
+    if (m_next != m_entries.end() && m_next->first == key) {
+        m_next->second = WrappingAdd(m_next->second, seconds);
+        ++m_next;
+    } else {
+        m_next = std::next(m_entries.emplace_hint(m_next, std::u16string(key), seconds));
     }
 }
 

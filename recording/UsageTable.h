@@ -38,6 +38,23 @@ class CUsageTable {
 
     std::u16string_view tag() const { return m_pszTag; }
 
+    // Credits keys that mostly arrive in ascending order, as a daily log file holds them. It
+    // walks the table alongside instead of searching it from the root for every key, which
+    // makes loading a file, or merging a month of them, a near-linear merge. Keys out of order
+    // still land right, at the cost of a search. The table must outlive the appender, and only
+    // the appender may insert into it while the appender is in use.
+    class SortedAppender {
+      public:
+        explicit SortedAppender(CUsageTable& table)
+            : m_entries(table.m_entries), m_next(m_entries.begin()) {}
+
+        void Add(std::u16string_view key, std::int64_t seconds);
+
+      private:
+        Entries& m_entries;
+        Entries::iterator m_next;  // the first entry above the key added last
+    };
+
   private:
     std::u16string_view m_pszTag = kUsageTableTag;
     Entries m_entries;

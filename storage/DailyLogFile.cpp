@@ -101,6 +101,7 @@ ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& tabl
         count = le::Load<std::uint32_t>(reader.Take(kCountBytes));
 
     std::u16string key;  // reused, so a key costs an allocation only when the table keeps it
+    CUsageTable::SortedAppender appender(table);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (reader.remaining() < kLengthBytes) break;
         const std::uint64_t length = le::Load<std::uint32_t>(reader.Take(kLengthBytes));
@@ -115,7 +116,7 @@ ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& tabl
         key.resize(*keyUnits);
         le::LoadUnits(field, *keyUnits, key.data());
 
-        table.Add(key, le::Load<std::int64_t>(reader.Take(kSecondsBytes)));
+        appender.Add(key, le::Load<std::int64_t>(reader.Take(kSecondsBytes)));
     }
     return ParseResult::kOk;
 }

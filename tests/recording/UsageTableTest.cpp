@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,10 @@ TEST(UsageTable, WalksInCodeUnitOrder) {
 
 TEST(UsageTable, OrdersByUnsignedUnitsNotCodePoints) {
     CUsageTable table;
-    table.Add(u"\uAC00", 1);         // Hangul syllable
-    table.Add(u"zzz", 1);            // ASCII sorts before it
-    table.Add(u"\uFF21", 1);         // fullwidth A, above every surrogate unit
-    table.Add(u"\U0001F600", 1);     // surrogate pair D83D DE00
+    table.Add(u"\uAC00", 1);      // Hangul syllable
+    table.Add(u"zzz", 1);         // ASCII sorts before it
+    table.Add(u"\uFF21", 1);      // fullwidth A, above every surrogate unit
+    table.Add(u"\U0001F600", 1);  // surrogate pair D83D DE00
     EXPECT_EQ(Keys(table),
               (std::vector<std::u16string>{u"zzz", u"\uAC00", u"\U0001F600", u"\uFF21"}));
 }
@@ -78,6 +79,57 @@ TEST(UsageTable, ClearKeepsTheTableUsable) {
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(table.entries().at(u"x"), 3);
     EXPECT_EQ(table.tag(), u"Vesmar");
+}
+
+}  // namespace
+}  // namespace vesmar
+
+namespace vesmar {
+namespace {
+
+// The appender must leave exactly what Add leaves, whatever order the keys come in and
+// whatever the table held before.
+TEST(UsageTableSortedAppender, AgreesWithAdd) {
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> before;
+        std::vector<std::u16string> added;
+    };
+    std::vector<std::u16string> many, everyThird;
+    for (int i = 0; i < 100; ++i) {
+        std::u16string key = u"k" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                             std::u16string(1, char16_t(u'0' + i / 26));
+        many.push_back(key);
+        if (i % 3 == 0) everyThird.push_back(key);
+    }
+    std::vector<std::u16string> sortedMany = many;
+    std::sort(sortedMany.begin(), sortedMany.end());
+    std::vector<std::u16string> reversed(sortedMany.rbegin(), sortedMany.rend());
+    const Case cases[] = {
+        {"sorted into empty", {}, sortedMany},
+        {"sorted into a sparse table", everyThird, sortedMany},
+        {"sparse into a full table", sortedMany, everyThird},
+        {"reversed", everyThird, reversed},
+        {"unsorted with repeats", {u"m"}, {u"b", u"a", u"", u"z", u"a", u"m", u"m", u"c", u""}},
+        {"after everything", {u"a", u"b"}, {u"x", u"y", u"z"}},
+        {"before everything", {u"x", u"y"}, {u"", u"a", u"b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUsageTable expected, actual;
+        for (const auto& key : c.before) {
+            expected.Add(key, 7);
+            actual.Add(key, 7);
+        }
+        CUsageTable::SortedAppender appender(actual);
+        std::int64_t seconds = 1;
+        for (const auto& key : c.added) {
+            expected.Add(key, seconds);
+            appender.Add(key, seconds);
+            ++seconds;
+        }
+        EXPECT_EQ(actual.entries(), expected.entries());
+    }
 }
 
 }  // namespace
