@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <functional>
+#include <ostream>
 
 class QWebEnginePage;
 class QWidget;
@@ -31,3 +32,8 @@ void OnNextModal(std::function<void(QWidget*)> action, bool* ran = nullptr, int 
 QByteArray ReadFileBytes(const QString& path);
 
 }  // namespace vesmar::test
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,675 @@
+// The main window with fake desktop services and a real log folder: the day cycle as the window
+// drives it, the page and its click bindings, the views, the dialogs and the ways out.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <QtCore/QAbstractEventDispatcher>
+#include <csignal>
+
+#include "app/CAboutDlg.h"
+#include "app/CExitSignalWatcher.h"
+#include "app/CMessageBoxSink.h"
+#include "app/COptionDialog.h"
+#include "app/CPageBridge.h"
+#include "app/CReportPage.h"
+#include "app/CVesmarDlg.h"
+#include "app/VesmarScheme.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeMessageSink.h"
+#include "platform/fake/FakeProcessInfo.h"
+#include "platform/fake/FakeUserFolders.h"
+#include "platform/fake/FakeWindowSystem.h"
+#include "platform/linux/PosixFileSystem.h"
+#include "report/PeriodStats.h"
+#include "storage/DailyLogFile.h"
+#include "tests/app/GuiTestSupport.h"
+
+namespace vesmar {
+namespace {
+
+using test::NormaliseInnerHtml;
+using test::OnNextModal;
+using test::ReadFileBytes;
+using test::RunPageScript;
+using test::WaitUntil;
+
+// Wednesday 2027-03-17, 10:00 UTC, and other instants around it.
+constexpr TimeValue kWednesday10 = 1805277600;
+constexpr TimeValue kWednesday2300 = 1805324400;
+constexpr TimeValue kWednesdayLastSeconds = 1805327998;  // 23:59:58
+constexpr TimeValue kThursdayFirstSeconds = 1805328001;  // 00:00:01
+constexpr TimeValue kFriday0800 = 1805443200;
+
+constexpr WindowId kEditor = 1;
+constexpr WindowId kTerminal = 2;
+constexpr quint32 kBridgeWorld = QWebEngineScript::ApplicationWorld;
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray Bytes(const std::vector<std::byte>& content) {
+    return QByteArray(reinterpret_cast<const char*>(content.data()),
+                      static_cast<qsizetype>(content.size()));
+}
+
+// A table holding exactly these entries.
+std::unique_ptr<CUsageTable> Table(std::initializer_list<std::pair<std::u16string, int>> entries) {
+    auto table = std::make_unique<CUsageTable>();
+    for (const auto& [key, seconds] : entries) table->Add(key, seconds);
+    return table;
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+        m_folders.documents = (m_home.path() + QStringLiteral("/Documents")).toStdU16String();
+        m_windows.windows[kEditor] = FakeWindow{0, 100, u"Editor - notes.txt"};
+        m_windows.windows[kTerminal] = FakeWindow{0, 200, u"Terminal"};
+        m_windows.foreground = kEditor;
+        m_processes.names = {{100, u"editor"}, {200, u"xterm"}};
+    }
+
+    CVesmarServices Services(IMessageSink& messages) {
+        return CVesmarServices{m_clock,
+                               m_windows,
+                               m_processes,
+                               m_folders,
+                               m_files,
+                               messages,
+                               [this] { return m_bDisplayLost; }};
+    }
+
+    // A started main window, shown, with its page loaded and its bridge listening.
+    std::unique_ptr<CVesmarDlg> Start(IMessageSink* messages = nullptr) {
+        auto dlg = std::make_unique<CVesmarDlg>(Services(messages ? *messages : m_messages));
+        QSignalSpy ready(dlg.get(), &CVesmarDlg::pageReady);
+        dlg->OnInitDialog();
+        dlg->show();
+        EXPECT_TRUE(WaitUntil([&] { return ready.count() > 0; })) << "page never got ready";
+        return dlg;
+    }
+
+    QString LogDir() const { return m_home.path() + QStringLiteral("/Documents/Vesmar/Log/"); }
+    QString LogFile(const char* date, const char* kind) const {
+        return LogDir() + QString::fromLatin1(date) + u'_' + QString::fromLatin1(kind) +
+               QStringLiteral(".log");
+    }
+
+    void WriteLog(const char* date, const char* kind, const CUsageTable& table) {
+        QDir().mkpath(LogDir());
+        QFile file(LogFile(date, kind));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes(SerializeTable(table)));
+    }
+
+    void ExpectLog(const char* date, const char* kind, const CUsageTable& expected) {
+        EXPECT_EQ(ReadFileBytes(LogFile(date, kind)), Bytes(SerializeTable(expected)))
+            << date << "_" << kind;
+    }
+
+    static void Tick(CVesmarDlg& dlg, int count = 1) {
+        for (int i = 0; i < count; ++i) dlg.OnTimer(dlg.timerId());
+    }
+
+    ScopedTimeZone m_zone{"UTC0"};
+    QTemporaryDir m_home;
+    FakeClock m_clock{kWednesday10};
+    FakeWindowSystem m_windows;
+    FakeProcessInfo m_processes;
+    FakeUserFolders m_folders;
+    PosixFileSystem m_files;
+    FakeMessageSink m_messages;
+    bool m_bDisplayLost = false;
+};
+
+// ---- Start, ticks, checkpoints and the day cycle as the window drives them ----
+
+TEST_F(MainWindowTest, StartsWithNoFilesAndRunsBothTimers) {
+    auto dlg = Start();
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Logging Application Time"));
+    EXPECT_EQ(Q(dlg->logDir()), LogDir());
+    EXPECT_TRUE(QDir(LogDir()).exists());
+    EXPECT_TRUE(dlg->dayCycle()->captions().empty());
+    EXPECT_TRUE(dlg->dayCycle()->filenames().empty());
+    EXPECT_EQ(dlg->dayCycle()->current(), kWednesday10);
+    EXPECT_TRUE(m_messages.messages.empty());
+
+    QMap<int, int> intervals;
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(dlg.get())) {
+        intervals[timer.timerId] = timer.interval;
+    }
+    EXPECT_EQ(intervals.value(dlg->timerId()), 3000);
+    EXPECT_EQ(intervals.value(dlg->checkpointTimerId()), 60000);
+    EXPECT_FALSE(dlg->windowIcon().isNull());
+
+    Tick(*dlg);
+    EXPECT_EQ(dlg->dayCycle()->captions().entries().at(u"Editor - notes.txt"), 3);
+    EXPECT_EQ(dlg->dayCycle()->filenames().entries().at(u"editor"), 3);
+}
+
+TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
+    WriteLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 600}, {u"Mail", 60}}));
+    WriteLog("27_03_17", "Filename", *Table({{u"editor", 660}}));
+    auto dlg = Start();
+    Tick(*dlg);
+    dlg->close();
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 603}, {u"Mail", 60}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 663}}));
+}
+
+TEST_F(MainWindowTest, CheckpointSavesUnderTheTablesDate) {
+    auto dlg = Start();
+    Tick(*dlg, 2);
+    EXPECT_FALSE(QFile::exists(LogFile("27_03_17", "Caption")));
+    dlg->OnTimer(dlg->checkpointTimerId());
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
+    EXPECT_EQ(dlg->dayCycle()->captions().Total(), 6);  // a checkpoint empties nothing
+}
+
+struct DayCase {
+    const char* name;
+    TimeValue start;
+    TimeValue later;  // the clock after the first tick
+    bool tickLater;   // whether a tick runs at the later time before the window closes
+    // Expected files, each {date, caption seconds of the editor} (0: file absent; -1: empty).
+    std::vector<std::pair<const char*, int>> files;
+};
+
+TEST_F(MainWindowTest, DayCycleAcrossDates) {
+    const DayCase cases[] = {
+        // The first tick of the new date saves under the ending date and credits the new one.
+        {"midnight",
+         kWednesdayLastSeconds,
+         kThursdayFirstSeconds,
+         true,
+         {{"27_03_17", 3}, {"27_03_18", 3}}},
+        // Asleep from 23:00 to 08:00 two days later: one save, nothing for the day between.
+        {"sleep",
+         kWednesday2300,
+         kFriday0800,
+         true,
+         {{"27_03_17", 3}, {"27_03_18", 0}, {"27_03_19", 3}}},
+        // Closed after midnight before any tick: yesterday's seconds stay yesterday's.
+        {"exit after midnight",
+         kWednesdayLastSeconds,
+         kThursdayFirstSeconds,
+         false,
+         {{"27_03_17", 3}, {"27_03_18", -1}}},
+        // The clock set back a day: the later date keeps its seconds, and so does the earlier.
+        {"clock set back",
+         kThursdayFirstSeconds,
+         kWednesdayLastSeconds,
+         true,
+         {{"27_03_18", 3}, {"27_03_17", 3}}},
+    };
+    for (const DayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(LogDir()).removeRecursively();
+        m_clock.Set(c.start);
+        auto dlg = Start();
+        Tick(*dlg);
+        m_clock.Set(c.later);
+        if (c.tickLater) Tick(*dlg);
+        dlg->close();
+        ASSERT_TRUE(dlg->destroyed());
+        for (const auto& [date, seconds] : c.files) {
+            if (seconds == 0) {
+                EXPECT_FALSE(QFile::exists(LogFile(date, "Caption"))) << date;
+                EXPECT_FALSE(QFile::exists(LogFile(date, "Filename"))) << date;
+            } else if (seconds < 0) {
+                ExpectLog(date, "Caption", CUsageTable());
+                ExpectLog(date, "Filename", CUsageTable());
+            } else {
+                ExpectLog(date, "Caption", *Table({{u"Editor - notes.txt", seconds}}));
+                ExpectLog(date, "Filename", *Table({{u"editor", seconds}}));
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ClockSetBackKeepsTheEarlierDatesSeconds) {
+    WriteLog("27_03_17", "Caption", *Table({{u"Mail", 120}}));
+    WriteLog("27_03_17", "Filename", *Table({{u"mail", 120}}));
+    m_clock.Set(kThursdayFirstSeconds);
+    auto dlg = Start();
+    Tick(*dlg);
+    m_clock.Set(kWednesdayLastSeconds);
+    Tick(*dlg);
+    dlg->close();
+    ExpectLog("27_03_17", "Caption", *Table({{u"Mail", 120}, {u"Editor - notes.txt", 3}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"mail", 120}, {u"editor", 3}}));
+}
+
+TEST_F(MainWindowTest, TickWhileAMessageBoxIsOpenReturnsAtOnce) {
+    CMessageBoxSink boxes;
+    auto dlg = Start(&boxes);
+    boxes.SetParent(dlg.get());
+    Tick(*dlg);
+    // A folder where the Caption file should go: the save fails, even for root.
+    ASSERT_TRUE(QDir().mkpath(LogFile("27_03_17", "Caption") + QStringLiteral("/blocked")));
+
+    int boxesSeen = 0;
+    qint64 totalDuringBox = -1;
+    bool secondBox = false;
+    OnNextModal([&](QWidget* box) {
+        ++boxesSeen;
+        m_clock.Advance(86400);  // even a change of date must not start inside the box
+        Tick(*dlg, 3);
+        totalDuringBox = dlg->dayCycle()->captions().Total();
+        QCoreApplication::processEvents();
+        secondBox = QApplication::activeModalWidget() != box;
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    dlg->OnTimer(dlg->checkpointTimerId());
+    EXPECT_EQ(boxesSeen, 1);
+    EXPECT_EQ(totalDuringBox, 3);
+    EXPECT_FALSE(secondBox);
+    EXPECT_FALSE(dlg->dayCycle()->busy());
+    // The Filename file was written after the box; ticks run again.
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 3}}));
+    QDir(LogFile("27_03_17", "Caption")).removeRecursively();
+    Tick(*dlg);
+    EXPECT_EQ(dlg->dayCycle()->captions().Total(), 3);  // the new date's first tick
+    dlg->close();
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
+}
+
+// ---- The ways out ----
+
+TEST_F(MainWindowTest, SystemCommandCloseSavesAndStopsTheTimers) {
+    auto dlg = Start();
+    Tick(*dlg);
+    dlg->OnSysCommand(0xF060);
+    EXPECT_TRUE(dlg->destroyed());
+    EXPECT_FALSE(dlg->isVisible());
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(dlg.get()).isEmpty());
+    Tick(*dlg);  // a late timer event changes nothing
+    EXPECT_EQ(dlg->dayCycle()->captions().Total(), 3);
+}
+
+TEST_F(MainWindowTest, SigtermSavesAndClosesTheWindow) {
+    auto dlg = Start();
+    Tick(*dlg, 2);
+    CExitSignalWatcher watcher;
+    ASSERT_TRUE(watcher.active());
+    QObject::connect(&watcher, &CExitSignalWatcher::exitRequested, dlg.get(), &QWidget::close);
+    QSignalSpy requested(&watcher, &CExitSignalWatcher::exitRequested);
+    std::raise(SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->destroyed(); }));
+    EXPECT_EQ(requested.value(0).value(0).toInt(), SIGTERM);
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
+}
+
+TEST_F(MainWindowTest, LostDisplaySavesAtTheNextTick) {
+    auto dlg = Start();
+    Tick(*dlg, 2);
+    m_bDisplayLost = true;
+    Tick(*dlg);
+    EXPECT_TRUE(dlg->destroyed());
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
+}
+
+// ---- The page, its clicks and its views ----
+
+// Centres of the page's elements in view pixels, by id; the banner cell as "banner".
+QMap<QString, QPoint> ElementCentres(CReportPage& page) {
+    const QVariant rects = RunPageScript(page, QStringLiteral(R"((function () {
+        const out = {};
+        const centre = (e) => { const r = e.getBoundingClientRect();
+                                return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; };
+        for (const e of document.querySelectorAll('[id]')) out[e.id] = centre(e);
+        out.banner = centre(document.querySelector('table.style13 td'));
+        const first = document.querySelector('#CaptionOrderPane td');
+        if (first) out.reportCell = centre(first);
+        const title = document.querySelector('#TitlePane h2');
+        if (title) out.titleText = centre(title);
+        const pane = document.getElementById('CaptionOrderPane').getBoundingClientRect();
+        out.captionPaneEdge = [Math.round(pane.right - 8), Math.round(pane.top + 4)];
+        return out;
+    })())"),
+                                         kBridgeWorld);
+    QMap<QString, QPoint> centres;
+    const QVariantMap map = rects.toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QVariantList xy = it.value().toList();
+        centres[it.key()] = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+    }
+    return centres;
+}
+
+QStringList PaneHtml(CReportPage& page) {
+    return RunPageScript(page,
+                         QStringLiteral("['TitlePane', 'CaptionOrderPane', 'FilenameOrderPane']"
+                                        ".map((id) => document.getElementById(id).innerHTML)"),
+                         kBridgeWorld)
+        .toStringList();
+}
+
+void ClickAt(CVesmarDlg& dlg, QPoint where, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* target = dlg.browser()->focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, button, Qt::NoModifier, where);
+}
+
+QStringList Normalised(const ReportPanes& panes) {
+    return {NormaliseInnerHtml(Q(panes.title)), NormaliseInnerHtml(Q(panes.captionHtml)),
+            NormaliseInnerHtml(Q(panes.filenameHtml))};
+}
+
+TEST_F(MainWindowTest, PageIsTheReportPageAsWritten) {
+    auto dlg = Start();
+    const QVariant structure = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+        const rules = Array.from(document.styleSheets[0].cssRules).map((r) => r.cssText);
+        const walk = (e) => e.tagName + (e.id ? '#' + e.id : '') + (e.className ? '.' + e.className : '') +
+            (e.children.length ? '[' + Array.from(e.children).map(walk).join(',') + ']' : '');
+        const cells = Array.from(document.querySelectorAll('table.style5 td')).map(
+            (c) => [c.id, c.className, c.getAttribute('style'), c.textContent].join('|'));
+        const banner = document.querySelector('table.style13 td');
+        const panes = Array.from(document.querySelectorAll('div')).map(
+            (d) => [d.id, d.className, d.getAttribute('style'), d.innerHTML].join('|'));
+        return { rules: rules, body: walk(document.body), cells: cells, panes: panes,
+                 banner: [banner.className, banner.getAttribute('style'), banner.textContent].join('|'),
+                 sheets: document.styleSheets.length, scripts: document.scripts.length,
+                 title: document.title };
+    })())"),
+                                             kBridgeWorld);
+    const QVariantMap page = structure.toMap();
+    EXPECT_EQ(page.value("sheets").toInt(), 1);
+    EXPECT_EQ(page.value("scripts").toInt(), 0);
+    EXPECT_EQ(page.value("title").toString(), QString());
+    EXPECT_EQ(
+        page.value("rules").toStringList(),
+        QStringList({
+            ".style2 { text-align: center; font-size: small; width: 800px; font-family: Arial; }",
+            ".style5 { width: 800px; height: 30px; color: rgb(255, 255, 255); font-family: "
+            "\"Arial Black\"; background-color: rgb(0, 153, 51); font-size: x-small; }",
+            ".style6 { width: 148px; text-align: center; background-color: rgb(0, 153, 51); }",
+            ".style7 { text-align: center; background-color: rgb(0, 153, 51); }",
+            ".style8 { text-align: center; width: 165px; background-color: rgb(0, 153, 51); }",
+            ".style10 { text-align: center; width: 252px; background-color: rgb(0, 153, 51); }",
+            ".style11 { text-align: center; width: 180px; background-color: rgb(0, 153, 51); }",
+            ".style12 { border-style: solid; border-width: 1px; }",
+            ".style13 { border-width: 0px; width: 800px; height: 30px; color: rgb(255, 255, 255); "
+            "font-family: \"Arial Black\"; background-color: rgb(0, 153, 51); font-size: x-small; "
+            "}",
+        }));
+    EXPECT_EQ(
+        page.value("body").toString(),
+        QStringLiteral("BODY#CVesmarDlg[CENTER[TABLE.style13[TBODY[TR[TD.style12]]],"
+                       "TABLE.style5[TBODY[TR[TD#dayStat.style6,TD#weekStat.style8,"
+                       "TD#sevenDaysStat.style11,TD#monthStat.style10,TD#option.style7]]]],BR,"
+                       "CENTER[DIV#TitlePane.style2,DIV#CaptionOrderPane.style2,HR,BR,"
+                       "DIV#FilenameOrderPane.style2]]"));
+    const QString cellStyle = QStringLiteral("width: 160px; cursor:pointer;");
+    EXPECT_EQ(page.value("cells").toStringList(),
+              QStringList({"dayStat|style6|" + cellStyle + "|Today statistics",
+                           "weekStat|style8|" + cellStyle + "|This week statistics",
+                           "sevenDaysStat|style11|" + cellStyle + "|7 days statistics",
+                           "monthStat|style10|" + cellStyle + "|This month statistics",
+                           "option|style7|" + cellStyle + "|Option"}));
+    EXPECT_EQ(
+        page.value("banner").toString(),
+        QStringLiteral("style12|text-align: center; color: #FFFFFF; font-family: 'Arial Black'; "
+                       "font-weight: 700; font-size: large; background-color: #46B616|"
+                       "Logging Your Computer Activities"));
+    EXPECT_EQ(
+        page.value("panes").toStringList(),
+        QStringList({"TitlePane|style2|width: 1024px|", "CaptionOrderPane|style2|width: 1024px|",
+                     "FilenameOrderPane|style2|width: 1024px|"}));
+}
+
+TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
+    // Earlier days of the month, of the last week and of this week, so the four views differ.
+    WriteLog("27_03_02", "Caption", *Table({{u"Month report", 3600}}));
+    WriteLog("27_03_02", "Filename", *Table({{u"office", 3600}}));
+    WriteLog("27_03_11", "Caption", *Table({{u"Seven days ago", 600}}));
+    WriteLog("27_03_11", "Filename", *Table({{u"xterm", 600}}));
+    WriteLog("27_03_15", "Caption", *Table({{u"Monday & <tags>", 120}, {u"Terminal", 60}}));
+    WriteLog("27_03_15", "Filename", *Table({{u"xterm", 180}}));
+    auto dlg = Start();
+    Tick(*dlg, 2);
+    m_windows.foreground = kTerminal;
+    Tick(*dlg);
+    const QMap<QString, QPoint> at = ElementCentres(*dlg->page());
+
+    CLogLocation location(dlg->logDir(), m_clock);
+    FakeMessageSink quiet;
+    CDailyLogFiles logFiles(m_files, quiet);
+    struct Case {
+        const char* cell;
+        const char* title;
+        std::optional<Period> period;  // nothing: today's view
+    };
+    const Case cases[] = {
+        {"dayStat", "<h2>Logging time of 2027-3-17 is 0 min</h2>", std::nullopt},
+        {"weekStat", "<h2>Logging time from 2027-3-14 to 2027-3-17 is 3 min</h2>", Period::kWeek},
+        {"sevenDaysStat", "<h2>Logging time from 2027-3-10 to 2027-3-17 is 13 min</h2>",
+         Period::kSevenDays},
+        {"monthStat", "<h2>Logging time from 2027-3-1 to 2027-3-17 is 1 hour 13 min</h2>",
+         Period::kMonth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        ClickAt(*dlg, at.value(c.cell));
+        ASSERT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->page()).value(0) == c.title; }))
+            << PaneHtml(*dlg->page()).value(0).toStdString();
+        const ReportPanes expected =
+            c.period ? RenderPeriodView(*c.period, dlg->dayCycle()->current(), m_clock, location,
+                                        logFiles)
+                     : RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
+                                       dlg->dayCycle()->current(), m_clock);
+        const QStringList shown = PaneHtml(*dlg->page());
+        EXPECT_EQ(shown, Normalised(expected));
+        EXPECT_TRUE(shown.value(1).contains(QStringLiteral("Terminal")));
+        if (c.period) {
+            // A period view saved the live tables first.
+            ExpectLog("27_03_17", "Caption",
+                      *Table({{u"Editor - notes.txt", 6}, {u"Terminal", 3}}));
+        }
+    }
+    // The charts came from the program's own scheme and were drawn.
+    EXPECT_TRUE(WaitUntil([&] {
+        return RunPageScript(
+                   *dlg->page(),
+                   QStringLiteral("Array.from(document.images).every((i) => i.complete && "
+                                  "i.naturalWidth > 0) && document.images.length === 2"),
+                   kBridgeWorld)
+            .toBool();
+    }));
+
+    // The option cell opens the options dialog and leaves the panes alone.
+    const QStringList before = PaneHtml(*dlg->page());
+    bool opened = false;
+    OnNextModal(
+        [](QWidget* modal) {
+            EXPECT_NE(qobject_cast<COptionDialog*>(modal), nullptr);
+            modal->close();
+        },
+        &opened);
+    ClickAt(*dlg, at.value("option"));
+    EXPECT_TRUE(WaitUntil([&] { return opened; }));
+    EXPECT_EQ(PaneHtml(*dlg->page()), before);
+}
+
+TEST_F(MainWindowTest, BannerAndPanesDispatchNothing) {
+    auto dlg = Start();
+    Tick(*dlg);
+    ClickAt(*dlg, ElementCentres(*dlg->page()).value("dayStat"));
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(0).isEmpty(); }));
+    const QStringList shown = PaneHtml(*dlg->page());
+    Tick(*dlg, 40);  // a new today view would now read 2 min
+    QFile::remove(LogFile("27_03_17", "Caption"));
+
+    auto* bridge = dlg->findChild<CPageBridge*>();
+    ASSERT_NE(bridge, nullptr);
+    QSignalSpy clicks(bridge, &CPageBridge::documentClicked);
+    const QMap<QString, QPoint> at = ElementCentres(*dlg->page());
+    // The edge of a pane lies beside its 700-pixel table: there the pane itself is clicked.
+    for (const char* where : {"banner", "titleText", "TitlePane", "reportCell", "captionPaneEdge",
+                              "FilenameOrderPane"}) {
+        ASSERT_TRUE(at.contains(where)) << where;
+        ClickAt(*dlg, at.value(where));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return clicks.count() == 6; }));
+    QStringList sources;
+    for (const QList<QVariant>& click : clicks) sources << click.value(0).toString();
+    EXPECT_TRUE(sources.contains(QStringLiteral("CaptionOrderPane")))
+        << sources.join(u',').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PaneHtml(*dlg->page()), shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(QFile::exists(LogFile("27_03_17", "Caption")));  // no period view ran
+}
+
+TEST_F(MainWindowTest, PageStaysOnTheReport) {
+    auto dlg = Start();
+    // Each attempt would succeed if it were let through: the target is served by the program.
+    const QUrl elsewhere(QStringLiteral("vesmar://charts/chart?chs=10x10"));
+    const QString link =
+        QStringLiteral("<a id=\"away\" href=\"%1\">away</a>").arg(elsewhere.toString());
+    for (const char* attempt : {"link", "reload", "typed"}) {
+        SCOPED_TRACE(attempt);
+        dlg->SetElementHtml(QStringLiteral("TitlePane"), link);
+        ASSERT_TRUE(WaitUntil([&] { return ElementCentres(*dlg->page()).contains("away"); }));
+        const QStringList shown = PaneHtml(*dlg->page());
+        const std::string how = attempt;
+        if (how == "link") ClickAt(*dlg, ElementCentres(*dlg->page()).value("away"));
+        if (how == "reload") dlg->page()->triggerAction(QWebEnginePage::Reload);
+        if (how == "typed") dlg->page()->setUrl(elsewhere);
+        QTest::qWait(1500);
+        EXPECT_EQ(dlg->page()->url(), PageUrl());
+        EXPECT_EQ(PaneHtml(*dlg->page()), shown);
+    }
+}
+
+// ---- Dialogs ----
+
+TEST_F(MainWindowTest, OptionsKeepTheirFlagsOnlyThroughOk) {
+    auto dlg = Start();
+    const QPoint option = ElementCentres(*dlg->page()).value("option");
+    struct Case {
+        const char* end;
+        bool kept;
+    };
+    const Case cases[] = {{"cancel", false}, {"escape", false}, {"close", false}, {"ok", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        bool shownClear = false;
+        bool ran = false;
+        const std::string end = c.end;
+        OnNextModal(
+            [&shownClear, end](QWidget* modal) {
+                auto* options = qobject_cast<COptionDialog*>(modal);
+                ASSERT_NE(options, nullptr);
+                EXPECT_EQ(options->windowTitle(), QStringLiteral("Option"));
+                EXPECT_EQ(options->lunchBox()->text(), QStringLiteral("점심시간도 로깅 사용"));
+                EXPECT_EQ(options->offHoursBox()->text(),
+                          QStringLiteral("9시이전 18시 이후에도 로깅 사용"));
+                EXPECT_EQ(options->weekendBox()->text(),
+                          QStringLiteral("주말(토, 일) 도 로깅 사용"));
+                shownClear = !options->lunchBox()->isChecked() &&
+                             !options->offHoursBox()->isChecked() &&
+                             !options->weekendBox()->isChecked();
+                QTest::mouseClick(options->lunchBox(), Qt::LeftButton);
+                QTest::mouseClick(options->weekendBox(), Qt::LeftButton);
+                if (end == "ok") QTest::mouseClick(options->okButton(), Qt::LeftButton);
+                if (end == "cancel") QTest::mouseClick(options->cancelButton(), Qt::LeftButton);
+                if (end == "escape") QTest::keyClick(options, Qt::Key_Escape);
+                if (end == "close") options->close();
+            },
+            &ran);
+        ClickAt(*dlg, option);
+        ASSERT_TRUE(WaitUntil([&] { return ran && QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_TRUE(shownClear);
+        EXPECT_EQ(dlg->m_bLogLunch, c.kept);
+        EXPECT_FALSE(dlg->m_bLogOffHours);
+        EXPECT_EQ(dlg->m_bLogWeekend, c.kept);
+    }
+    // The next opening shows the flags that OK kept.
+    bool shownChecked = false;
+    bool ran = false;
+    OnNextModal(
+        [&shownChecked](QWidget* modal) {
+            auto* options = qobject_cast<COptionDialog*>(modal);
+            shownChecked = options->lunchBox()->isChecked() &&
+                           !options->offHoursBox()->isChecked() &&
+                           options->weekendBox()->isChecked();
+            options->reject();
+        },
+        &ran);
+    ClickAt(*dlg, option);
+    ASSERT_TRUE(WaitUntil([&] { return ran; }));
+    EXPECT_TRUE(shownChecked);
+}
+
+TEST_F(MainWindowTest, AboutOpensFromCommandsInItsRange) {
+    auto dlg = Start();
+    struct Case {
+        unsigned command;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{0x0010, true}, Case{0x0011, true}, Case{0x001F, true}, Case{0x0020, false}}) {
+        bool ran = false;
+        QString text;
+        OnNextModal(
+            [&text](QWidget* modal) {
+                auto* about = qobject_cast<CAboutDlg*>(modal);
+                ASSERT_NE(about, nullptr);
+                text = about->windowTitle() + u'/' + about->versionLabel()->text();
+                QTest::mouseClick(about->okButton(), Qt::LeftButton);
+            },
+            &ran, c.opens ? 15000 : 500);
+        dlg->OnSysCommand(c.command);
+        if (!c.opens) QTest::qWait(700);
+        EXPECT_EQ(ran, c.opens) << std::hex << c.command;
+        if (c.opens) {
+            EXPECT_EQ(text, QStringLiteral("About Vesmar/Vesmar, Version 1.0"));
+        }
+    }
+    EXPECT_FALSE(dlg->destroyed());
+}
+
+TEST_F(MainWindowTest, WindowMenuOffersAboutInsteadOfTheBrowserMenu) {
+    auto dlg = Start();
+    ClickAt(*dlg, QPoint(400, 300), Qt::RightButton);
+    ASSERT_TRUE(WaitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_EQ(menu, dlg->systemMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
+    QAction* about = actions.last();
+    EXPECT_EQ(about->text(), QStringLiteral("&About Vesmar..."));
+    EXPECT_EQ(about->data().toUInt(), 0x0010u);
+
+    bool ran = false;
+    OnNextModal(
+        [](QWidget* modal) {
+            EXPECT_NE(qobject_cast<CAboutDlg*>(modal), nullptr);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        },
+        &ran);
+    about->trigger();
+    EXPECT_TRUE(ran);
+    menu->close();
+}
+
+}  // namespace
+}  // namespace vesmar
