@@ -1,0 +1,215 @@
+// The real `vesmar` on Xvfb with openbox and two other programs' windows: switch between them,
+// close Vesmar through the window manager and read both daily files byte by byte; start it
+// again and see the day carry on; a second start only raises the first; SIGTERM saves.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+const QString kVesmarTitle = QStringLiteral("Logging Application Time");
+
+// What the window manager and xdotool say, trimmed; empty on failure.
+QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 20000) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The id of the window with exactly this title, waiting for it to appear.
+QString WaitForWindow(const QString& title) {
+    return RunTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                    QStringLiteral("^%1$").arg(title)})
+        .section(u'\n', 0, 0);
+}
+
+void Activate(const QString& title) {
+    const QString window = WaitForWindow(title);
+    ASSERT_FALSE(window.isEmpty()) << title.toStdString();
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+}
+
+// One daily log file, read independently of the program's own reader: every byte accounted for.
+struct LogFile {
+    std::map<std::u16string, std::int64_t> seconds;
+    std::string error;  // empty when the file is well formed
+};
+
+std::uint32_t U32(const QByteArray& bytes, qsizetype at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+LogFile ReadLog(const QString& path) {
+    LogFile log;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, "cannot open " + path.toStdString()};
+    const QByteArray bytes = file.readAll();
+    const QByteArray tag("V\0e\0s\0m\0a\0r\0", 12);
+    if (bytes.size() < 16 || bytes.left(12) != tag) return {{}, "bad header"};
+    const std::uint32_t count = U32(bytes, 12);
+    qsizetype at = 16;
+    std::u16string previous;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (at + 4 > bytes.size()) return {{}, "record length cut off"};
+        const std::uint32_t units = U32(bytes, at);
+        at += 4;
+        if (units == 0 || at + 2 * qsizetype(units) + 8 > bytes.size())
+            return {{}, "record cut off"};
+        std::u16string key;
+        for (std::uint32_t u = 0; u < units; ++u) {
+            key.push_back(
+                static_cast<char16_t>(static_cast<std::uint8_t>(bytes[at + 2 * u]) |
+                                      static_cast<std::uint8_t>(bytes[at + 2 * u + 1]) << 8));
+        }
+        at += 2 * units;
+        if (key.back() != u'\0') return {{}, "key without its zero unit"};
+        key.pop_back();
+        if (key.find(u'\0') != std::u16string::npos) return {{}, "zero unit inside a key"};
+        if (i > 0 && !(previous < key)) return {{}, "keys out of order"};
+        previous = key;
+        std::uint64_t value = 0;
+        for (int b = 7; b >= 0; --b) value = value << 8 | static_cast<std::uint8_t>(bytes[at + b]);
+        at += 8;
+        const auto credited = static_cast<std::int64_t>(value);
+        if (credited <= 0 || credited % 3 != 0) return {{}, "seconds not a positive multiple of 3"};
+        log.seconds[key] = credited;
+    }
+    if (at != bytes.size()) return {{}, "bytes after the last record"};
+    return log;
+}
+
+// For the test's output: what was recorded.
+std::string Describe(const LogFile& log) {
+    std::string text;
+    for (const auto& [key, value] : log.seconds) {
+        text += QString::fromStdU16String(key).toStdString() + "=" + std::to_string(value) + " ";
+    }
+    return text;
+}
+
+std::int64_t Sum(const LogFile& log) {
+    std::int64_t total = 0;
+    for (const auto& [key, value] : log.seconds) total += value;
+    return total;
+}
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const auto& [program, title] :
+             {std::pair{QStringLiteral("xmessage"), QStringLiteral("First window")},
+              std::pair{QStringLiteral(VESMAR_TEST_WINDOW), QStringLiteral("Second window")}}) {
+            auto* process = new QProcess();
+            m_others.emplace_back(process);
+            if (program == QStringLiteral("xmessage")) {
+                process->start(program, {QStringLiteral("-title"), title, QStringLiteral("one")});
+            } else {
+                process->start(program, {title});
+            }
+            ASSERT_TRUE(process->waitForStarted());
+            ASSERT_FALSE(WaitForWindow(title).isEmpty());
+        }
+    }
+    void TearDown() override {
+        for (auto& process : m_others) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    QString LogPath(const char* kind) const {
+        return QDir::homePath() + QStringLiteral("/Documents/Vesmar/Log/") +
+               QDate::currentDate().toString(QStringLiteral("yy_MM_dd")) + u'_' +
+               QString::fromLatin1(kind) + QStringLiteral(".log");
+    }
+
+    std::unique_ptr<QProcess> StartVesmar() {
+        auto vesmar = std::make_unique<QProcess>();
+        vesmar->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        vesmar->start(QStringLiteral(VESMAR_BINARY), {});
+        EXPECT_TRUE(vesmar->waitForStarted());
+        EXPECT_FALSE(WaitForWindow(kVesmarTitle).isEmpty());
+        return vesmar;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> m_others;
+};
+
+TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
+    auto vesmar = StartVesmar();
+    Activate(QStringLiteral("First window"));
+    QThread::sleep(7);
+    Activate(QStringLiteral("Second window"));
+    QThread::sleep(7);
+
+    // A second start only raises the first one.
+    QProcess second;
+    second.start(QStringLiteral(VESMAR_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(vesmar->state(), QProcess::Running);
+
+    RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-c"), kVesmarTitle});
+    ASSERT_TRUE(vesmar->waitForFinished(30000));
+    EXPECT_EQ(vesmar->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vesmar->exitCode(), 0);
+
+    const LogFile captions = ReadLog(LogPath("Caption"));
+    const LogFile filenames = ReadLog(LogPath("Filename"));
+    ASSERT_EQ(captions.error, "");
+    ASSERT_EQ(filenames.error, "");
+    std::printf("Caption: %s\nFilename: %s\n", Describe(captions).c_str(),
+                Describe(filenames).c_str());
+    EXPECT_GE(captions.seconds.count(u"First window") ? captions.seconds.at(u"First window") : 0,
+              3);
+    EXPECT_GE(captions.seconds.count(u"Second window") ? captions.seconds.at(u"Second window") : 0,
+              3);
+    EXPECT_GE(filenames.seconds.count(u"xmessage") ? filenames.seconds.at(u"xmessage") : 0, 3);
+    EXPECT_GE(filenames.seconds.count(u"vesmar_test_window")
+                  ? filenames.seconds.at(u"vesmar_test_window")
+                  : 0,
+              3);
+    EXPECT_EQ(Sum(captions), Sum(filenames));
+
+    // Started again the same day, it goes on from the saved totals; SIGTERM saves as well.
+    auto again = StartVesmar();
+    Activate(QStringLiteral("First window"));
+    QThread::sleep(5);
+    again->terminate();
+    ASSERT_TRUE(again->waitForFinished(30000));
+    EXPECT_EQ(again->exitCode(), 0);
+    const LogFile later = ReadLog(LogPath("Caption"));
+    const LogFile laterFiles = ReadLog(LogPath("Filename"));
+    ASSERT_EQ(later.error, "");
+    ASSERT_EQ(laterFiles.error, "");
+    for (const auto& [key, value] : captions.seconds) {
+        EXPECT_GE(later.seconds.count(key) ? later.seconds.at(key) : 0, value);
+    }
+    EXPECT_GT(later.seconds.at(u"First window"), captions.seconds.at(u"First window"));
+    EXPECT_EQ(Sum(later), Sum(laterFiles));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
