@@ -106,31 +106,31 @@ void CVesmarDlg::PlaceWindow() {
 }
 
 void CVesmarDlg::OnInitDialog() {
-    // 1. The base's part: the browser view starts loading the page.
+    // The browser view starts loading the page.
     m_pBrowser->setUrl(PageUrl());
 
-    // 2. The About item at the end of the window menu.
+    // The About item at the end of the window menu.
     const QString about = LoadResourceString(IDS_ABOUTBOX);
     if (!about.isEmpty()) {
         m_systemMenu.addSeparator();
         AddSystemCommand(about, IDM_ABOUTBOX);
     }
 
-    // 3. The big and the small icon.
+    // The big and the small icon.
     setWindowIcon(m_hIcon);
 
-    // 4. and 5. The log folder, then the store the tables are saved to and loaded from.
+    // The log folder, and the files and store the tables are saved to and loaded from.
     m_strLogDir = ResolveLogDir(m_services.folders, m_services.files);
     m_pLocation = std::make_unique<CLogLocation>(m_strLogDir, m_services.clock);
     m_pLogFiles = std::make_unique<CDailyLogFiles>(m_services.files, m_services.messages);
     m_pStore = std::make_unique<CDailyLogStore>(*m_pLocation, *m_pLogFiles);
 
-    // 6. The day cycle creates the Caption table, then the Filename table, and loads today's
-    // files into them.
+    // The day cycle creates the Caption table, then the Filename table, and loads today's files
+    // into them; it needs the store, so it comes after the log folder.
     m_pDayCycle = std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler);
     m_pDayCycle->Start();
 
-    // 7. Timer 1 and the checkpoint.
+    // Timer 1, started only now so that no tick can run during the loads; then the checkpoint.
     m_nTimerID = startTimer(m_nElapse);
     m_nCheckpointTimerID = startTimer(kCheckpointMs);
 }
