@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <map>
@@ -204,6 +206,47 @@ TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
     }
     EXPECT_GT(later.seconds.at(u"First window"), captions.seconds.at(u"First window"));
     EXPECT_EQ(Sum(later), Sum(laterFiles));
+}
+
+// The display goes away under the running program (the X server dies): the program cannot
+// show anything any more, but the seconds recorded since the last checkpoint are saved.
+TEST(EndToEndLostDisplayTest, SavesWhenTheXServerDies) {
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+    const QString display = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("runtime")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess vesmar;
+    vesmar.setProcessEnvironment(environment);
+    vesmar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vesmar.start(QStringLiteral(VESMAR_BINARY), {});
+    ASSERT_TRUE(vesmar.waitForStarted());
+    QThread::sleep(10);  // start-up and at least one tick, well before the first checkpoint
+    ASSERT_EQ(vesmar.state(), QProcess::Running);
+    const QString caption = home.path() + QStringLiteral("/Documents/Vesmar/Log/") +
+                            QDate::currentDate().toString(QStringLiteral("yy_MM_dd")) +
+                            QStringLiteral("_Caption.log");
+    EXPECT_FALSE(QFile::exists(caption));
+
+    xvfb.kill();
+    xvfb.waitForFinished();
+    ASSERT_TRUE(vesmar.waitForFinished(30000));
+    const LogFile saved = ReadLog(caption);
+    ASSERT_EQ(saved.error, "");
+    EXPECT_GE(Sum(saved), 3);
 }
 
 }  // namespace
