@@ -7,8 +7,8 @@
 #include <QWebEngineSettings>
 
 #include "app/CPageBridge.h"
+#include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
-#include "app/VesmarScheme.h"
 
 namespace vesmar {
 namespace {

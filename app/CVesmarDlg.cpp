@@ -14,9 +14,9 @@
 #include "app/COptionDialog.h"
 #include "app/CPageBridge.h"
 #include "app/CReportPage.h"
+#include "app/CVesmarSchemeHandler.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
-#include "app/VesmarScheme.h"
 
 namespace vesmar {
 namespace {

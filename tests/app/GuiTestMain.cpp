@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
+#include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
-#include "app/VesmarScheme.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -23,7 +23,7 @@
 #include "app/CPageBridge.h"
 #include "app/CReportPage.h"
 #include "app/CVesmarDlg.h"
-#include "app/VesmarScheme.h"
+#include "app/CVesmarSchemeHandler.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeProcessInfo.h"

@@ -11,8 +11,8 @@
 
 #include "app/CReportPage.h"
 #include "app/CVesmarDlg.h"
+#include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
-#include "app/VesmarScheme.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeProcessInfo.h"

@@ -1,4 +1,4 @@
-#include "app/VesmarScheme.h"
+#include "app/CVesmarSchemeHandler.h"
 
 #include <QBuffer>
 #include <QFile>
