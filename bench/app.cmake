@@ -1,0 +1,7 @@
+# The running program's memory and CPU time are measured by bench/app_memory.sh against the real
+# `vesmar`; these baselines show how much of it the web engine and Qt itself take.
+if(VESMAR_BUILD_APP)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets WebEngineWidgets)
+  add_executable(app_baseline AppBaseline.cpp)
+  target_link_libraries(app_baseline PRIVATE Qt6::Widgets Qt6::WebEngineWidgets)
+endif()
