@@ -11,7 +11,7 @@
 namespace vesmar {
 
 class CActivitySampler {
-public:
+  public:
     // Both services must outlive the sampler.
     CActivitySampler(IWindowSystem& windows, IProcessInfo& processes)
         : m_windows(windows), m_processes(processes) {}
@@ -23,7 +23,7 @@ public:
     // The executable base name of pid, empty when it cannot be found.
     std::u16string GetProcessBaseName(ProcessId pid);
 
-private:
+  private:
     IWindowSystem& m_windows;
     IProcessInfo& m_processes;
 };

@@ -24,8 +24,9 @@ ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& tabl
 
 // Save and Load with the user-visible messages. Both objects passed in must outlive this one.
 class CDailyLogFiles {
-public:
-    CDailyLogFiles(IFileSystem& files, IMessageSink& messages) : m_files(files), m_messages(messages) {}
+  public:
+    CDailyLogFiles(IFileSystem& files, IMessageSink& messages)
+        : m_files(files), m_messages(messages) {}
 
     // Replaces the file at path with the table; tells the user when that fails.
     void Save(const CUsageTable& table, const std::u16string& path);
@@ -34,7 +35,7 @@ public:
     // opened is reported only when bReportErrors.
     void Load(CUsageTable& table, const std::u16string& path, bool bAppend, bool bReportErrors);
 
-private:
+  private:
     IFileSystem& m_files;
     IMessageSink& m_messages;
 };

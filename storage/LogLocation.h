@@ -23,7 +23,7 @@ std::u16string FormatLogDate(const std::optional<LocalTime>& date);
 
 // Builds the paths of daily log files inside one log folder.
 class CLogLocation {
-public:
+  public:
     // clock must outlive this object.
     CLogLocation(std::u16string logDir, const IClock& clock)
         : m_strLogDir(std::move(logDir)), m_clock(clock) {}
@@ -33,9 +33,10 @@ public:
     // The file of kind for the local date of t.
     std::u16string MakeLogPath(std::u16string_view kind, TimeValue t) const;
     // The file of kind for a calendar date (only year, month and day are read).
-    std::u16string MakeLogPath(std::u16string_view kind, const std::optional<LocalTime>& date) const;
+    std::u16string MakeLogPath(std::u16string_view kind,
+                               const std::optional<LocalTime>& date) const;
 
-private:
+  private:
     std::u16string m_strLogDir;
     const IClock& m_clock;
 };
