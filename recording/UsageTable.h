@@ -13,10 +13,18 @@ namespace vesmar {
 // The tag every table carries and every daily log file starts with.
 inline constexpr std::u16string_view kUsageTableTag = u"Vesmar";
 
+// Orders keys by UTF-16 code unit as unsigned numbers, a key before every longer key that begins
+// with it: the order of std::u16string's own comparison. Skipping the common prefix eight bytes
+// at a time matters because captions of one program often share long beginnings, and a month
+// view compares keys a few million times. Transparent, so look-ups take a string_view.
+struct KeyLess {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+};
+
 class CUsageTable {
   public:
-    // std::less<> lets look-ups take a string_view without building a key.
-    using Entries = std::map<std::u16string, std::int64_t, std::less<>>;
+    using Entries = std::map<std::u16string, std::int64_t, KeyLess>;
 
     CUsageTable() = default;
     CUsageTable(const CUsageTable&) = delete;

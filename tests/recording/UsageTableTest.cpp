@@ -48,6 +48,25 @@ TEST(UsageTable, OrdersByUnsignedUnitsNotCodePoints) {
               (std::vector<std::u16string>{u"zzz", u"\uAC00", u"\U0001F600", u"\uFF21"}));
 }
 
+// The key order must be exactly the code-unit order of std::u16string, wherever in a long
+// common prefix the first difference falls, and whichever unit's high byte decides.
+TEST(UsageTable, KeyOrderMatchesCodeUnitComparison) {
+    const std::u16string prefix = u"Some Document Title - Editor";  // longer than a few words
+    std::vector<std::u16string> keys = {u"", prefix};
+    for (std::size_t cut : {0u, 1u, 3u, 4u, 5u, 8u, 27u}) {
+        for (char16_t unit : {0x0001, 0x0061, 0x00FF, 0x0100, 0xD800, 0xFFFF}) {
+            std::u16string key = prefix.substr(0, cut);
+            key += unit;
+            keys.push_back(key);
+            keys.push_back(key + u"tail");
+        }
+    }
+    const KeyLess less;
+    for (const auto& a : keys) {
+        for (const auto& b : keys) EXPECT_EQ(less(a, b), a < b) << a.size() << " " << b.size();
+    }
+}
+
 TEST(UsageTable, TotalSumsEveryEntry) {
     CUsageTable table;
     EXPECT_EQ(table.Total(), 0);
