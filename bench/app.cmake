@@ -2,6 +2,9 @@
 # `vesmar`; these baselines show how much of it the web engine and Qt itself take.
 if(VESMAR_BUILD_APP)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets WebEngineWidgets)
-  add_executable(app_baseline AppBaseline.cpp)
-  target_link_libraries(app_baseline PRIVATE Qt6::Widgets Qt6::WebEngineWidgets)
+  add_executable(app_baseline_webview AppBaseline.cpp)
+  target_compile_definitions(app_baseline_webview PRIVATE VESMAR_BASELINE_WEBVIEW)
+  target_link_libraries(app_baseline_webview PRIVATE Qt6::Widgets Qt6::WebEngineWidgets)
+  add_executable(app_baseline_widget AppBaseline.cpp)
+  target_link_libraries(app_baseline_widget PRIVATE Qt6::Widgets)
 endif()

@@ -6,7 +6,7 @@
 # runs, or read the private figure, which does not depend on other processes.
 # Runs the real `vesmar` at its real 3-second tick on a private Xvfb with openbox.
 # Usage: bench/app_memory.sh BUILD_DIR [MINUTES [PROGRAM ARGS...]]
-#   MINUTES defaults to 60, PROGRAM to BUILD_DIR/app/vesmar (e.g. BUILD_DIR/bench/app_baseline).
+#   MINUTES defaults to 60, PROGRAM to BUILD_DIR/app/vesmar (or e.g. BUILD_DIR/bench/app_baseline_widget).
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
 minutes=${2:-60}

@@ -100,10 +100,10 @@ int TakeScreenshots(const QString& outDir) {
     dlg.OnInitDialog();
     dlg.show();
     if (!test::WaitUntil([&] { return ready; })) return 1;
-    // Today so far: every window in turn, longer for the first ones.
+    // Today so far: half of a day of work, every window in turn (20 ticks make a minute).
     for (std::size_t i = 0; i < std::size(kWork); ++i) {
         windows.foreground = i + 1;
-        for (int tick = 0; tick < kWork[i].minutes * 3; ++tick) dlg.OnTimer(dlg.timerId());
+        for (int tick = 0; tick < kWork[i].minutes * 10; ++tick) dlg.OnTimer(dlg.timerId());
     }
 
     int failures = 0;
