@@ -196,11 +196,13 @@ void CVesmarDlg::SaveNow() {
 
 void CVesmarDlg::OnDestroy() {
     if (m_bDestroyed) return;
+    // Asked to end (a signal, the session) while a message box of an earlier save or load is
+    // open: nothing can be saved inside that step. Stay alive; whoever ends the program comes
+    // back here once the box's loop has returned (after exec(), or at process exit).
+    if (m_pDayCycle && !m_pDayCycle->SaveNow()) return;
     m_bDestroyed = true;
-    // A tick arriving while a message box of this save is open returns at once (busy), and
-    // the day cycle with its tables stays alive until the window object itself goes, since a
+    // The day cycle with its tables stays alive until the window object itself goes, since a
     // nested event loop may still be running inside one of its steps.
-    if (m_pDayCycle) m_pDayCycle->SaveNow();
     if (m_nTimerID != 0) killTimer(m_nTimerID);
     if (m_nCheckpointTimerID != 0) killTimer(m_nCheckpointTimerID);
     m_nTimerID = 0;

@@ -290,6 +290,32 @@ TEST_F(MainWindowTest, TickWhileAMessageBoxIsOpenReturnsAtOnce) {
 
 // ---- The ways out ----
 
+TEST_F(MainWindowTest, EndRequestedWhileAMessageBoxIsOpenStillSaves) {
+    CMessageBoxSink boxes;
+    auto dlg = Start(&boxes);
+    boxes.SetParent(dlg.get());
+    Tick(*dlg);
+    ASSERT_TRUE(QDir().mkpath(LogFile("27_03_17", "Caption") + QStringLiteral("/blocked")));
+
+    bool destroyedDuringBox = true;
+    OnNextModal([&](QWidget* box) {
+        Tick(*dlg);  // returns at once: the earlier save is still waiting on this box
+        QDir(LogFile("27_03_17", "Caption")).removeRecursively();
+        dlg->close();  // as a signal or the end of the session would
+        destroyedDuringBox = dlg->destroyed();
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    dlg->OnTimer(dlg->checkpointTimerId());
+    EXPECT_FALSE(destroyedDuringBox);
+    EXPECT_FALSE(dlg->destroyed());
+
+    // The program ends once the box's loop has returned, and then the day is saved whole.
+    dlg->OnDestroy();
+    EXPECT_TRUE(dlg->destroyed());
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 3}}));
+}
+
 TEST_F(MainWindowTest, SystemCommandCloseSavesAndStopsTheTimers) {
     auto dlg = Start();
     Tick(*dlg);
