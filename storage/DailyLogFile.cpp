@@ -71,6 +71,26 @@ std::u16string SystemFailureText(std::u16string_view verb, const std::u16string&
     return text;
 }
 
+// Tells the user what went wrong with a file, the failed open only when reportOpen. Returns
+// false when nothing went wrong.
+bool ReportFailure(IMessageSink& messages, const FileResult& result, std::u16string_view verb,
+                   const std::u16string& path, bool reportOpen) {
+    switch (result.stage) {
+        case FileResult::Stage::kOk:
+            return false;
+        case FileResult::Stage::kOpen:
+            if (reportOpen) messages.ShowMessage(OpenFailureText(result.cause));
+            break;
+        case FileResult::Stage::kMemory:
+            messages.ShowMessage(kNoMemoryText);
+            break;
+        case FileResult::Stage::kIO:
+            messages.ShowMessage(SystemFailureText(verb, path, result.reason));
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::byte> SerializeTable(const CUsageTable& table) {
@@ -132,19 +152,7 @@ void CDailyLogFiles::Save(const CUsageTable& table, const std::u16string& path) 
         result.stage = FileResult::Stage::kMemory;
     }
 
-    switch (result.stage) {
-        case FileResult::Stage::kOk:
-            return;
-        case FileResult::Stage::kOpen:
-            m_messages.ShowMessage(OpenFailureText(result.cause));
-            return;
-        case FileResult::Stage::kMemory:
-            m_messages.ShowMessage(kNoMemoryText);
-            return;
-        case FileResult::Stage::kIO:
-            m_messages.ShowMessage(SystemFailureText(u"write", path, result.reason));
-            return;
-    }
+    ReportFailure(m_messages, result, u"write", path, true);
 }
 
 void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool bAppend,
@@ -155,19 +163,7 @@ void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool b
     // loop in which a timer tick may use the table.
     std::vector<std::byte> content;
     const FileResult result = m_files.ReadWholeFile(path, content);
-    switch (result.stage) {
-        case FileResult::Stage::kOk:
-            break;
-        case FileResult::Stage::kOpen:
-            if (bReportErrors) m_messages.ShowMessage(OpenFailureText(result.cause));
-            return;
-        case FileResult::Stage::kMemory:
-            m_messages.ShowMessage(kNoMemoryText);
-            return;
-        case FileResult::Stage::kIO:
-            m_messages.ShowMessage(SystemFailureText(u"read", path, result.reason));
-            return;
-    }
+    if (ReportFailure(m_messages, result, u"read", path, bReportErrors)) return;
 
     ParseResult parsed;
     try {
