@@ -3,9 +3,9 @@
 // crediting a 10,000-key table. The Merge* variants compare the table's own insertion with
 // what a plain std::map insertion costs, to show what the merge spends beyond parsing.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "platform/TextConversion.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "storage/DailyLogFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace vesmar {
 namespace {
@@ -49,23 +50,6 @@ class NullSink : public IMessageSink {
     }
 };
 
-// A private folder on the same disk the log files would use ($TMPDIR or /tmp).
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vesmar-bench-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        m_path = pattern;
-    }
-    ~BenchFolder() { std::filesystem::remove_all(m_path); }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    std::u16string File(const std::string& name) const { return FromUtf8(m_path + "/" + name); }
-
-  private:
-    std::string m_path;
-};
-
 std::vector<std::vector<std::byte>> MonthContents() {
     std::vector<std::vector<std::byte>> days;
     for (int day = 0; day < kDays; ++day) {
@@ -93,11 +77,11 @@ BENCHMARK(BM_SerializeTable)->Unit(benchmark::kMicrosecond);
 void BM_SaveTable(benchmark::State& state) {
     CUsageTable table;
     FillDay(table, 0, 10000);
-    BenchFolder folder;
+    testing::TempFolder folder;
     PosixFileSystem fileSystem;
     NullSink sink;
     CDailyLogFiles files(fileSystem, sink);
-    const std::u16string path = folder.File("10_01_05_Caption.log");
+    const std::u16string path = folder.Path("10_01_05_Caption.log");
     for (auto _ : state) files.Save(table, path);
 }
 BENCHMARK(BM_SaveTable)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -119,11 +103,11 @@ BENCHMARK(BM_ParseTable)->Unit(benchmark::kMicrosecond);
 void BM_LoadTable(benchmark::State& state) {
     CUsageTable source;
     FillDay(source, 0, 10000);
-    BenchFolder folder;
+    testing::TempFolder folder;
     PosixFileSystem fileSystem;
     NullSink sink;
     CDailyLogFiles files(fileSystem, sink);
-    const std::u16string path = folder.File("10_01_05_Caption.log");
+    const std::u16string path = folder.Path("10_01_05_Caption.log");
     files.Save(source, path);
     CUsageTable table;
     for (auto _ : state) {
@@ -135,7 +119,7 @@ BENCHMARK(BM_LoadTable)->Unit(benchmark::kMicrosecond);
 
 // A month view: 31 daily files loaded with bAppend into one table.
 void BM_MergeMonthFiles(benchmark::State& state) {
-    BenchFolder folder;
+    testing::TempFolder folder;
     PosixFileSystem fileSystem;
     NullSink sink;
     CDailyLogFiles files(fileSystem, sink);
@@ -143,7 +127,7 @@ void BM_MergeMonthFiles(benchmark::State& state) {
     for (int day = 0; day < kDays; ++day) {
         CUsageTable table;
         FillDay(table, day, kKeysPerDay);
-        paths.push_back(folder.File("day" + std::to_string(day) + ".log"));
+        paths.push_back(folder.Path("day" + std::to_string(day) + ".log"));
         files.Save(table, paths.back());
     }
     std::size_t keys = 0;

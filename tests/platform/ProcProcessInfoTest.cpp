@@ -17,6 +17,7 @@
 #include "platform/TextConversion.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "recording/ActivitySampler.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -65,15 +66,9 @@ class RunningCopy {
 
 class ProcProcessInfoTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vesmar-proc-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     ProcProcessInfo processes;
-    fs::path folder;
+    vesmar::testing::TempFolder temp;
+    const fs::path folder{temp.path()};
 };
 
 TEST_F(ProcProcessInfoTest, NamesItsOwnProcess) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "recording/UsageTable.h"
 #include "report/ChartImage.h"
 #include "report/ReportTable.h"
+#include "tests/support/TempFolder.h"
 
 namespace vesmar {
 namespace {
@@ -22,17 +22,10 @@ namespace fs = std::filesystem;
 
 class ChartRender : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device random;
-        m_folder = fs::temp_directory_path() / ("vesmar-chart-" + std::to_string(random()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     // Renders svg to PNG and returns the PNG's width and height; {0, 0} when it did not render.
     std::pair<int, int> RenderedSize(const std::string& name, const std::string& svg) {
-        const fs::path svgPath = m_folder / (name + ".svg");
-        const fs::path pngPath = m_folder / (name + ".png");
+        const fs::path svgPath = m_folder.Utf8Path(name + ".svg");
+        const fs::path pngPath = m_folder.Utf8Path(name + ".png");
         std::ofstream(svgPath, std::ios::binary) << svg;
         const std::string command = std::string(VESMAR_RSVG_CONVERT) + " -o '" + pngPath.string() +
                                     "' '" + svgPath.string() + "'";
@@ -49,7 +42,7 @@ class ChartRender : public ::testing::Test {
     }
 
   private:
-    fs::path m_folder;
+    testing::TempFolder m_folder;
 };
 
 // The query a browser asks for after reading the page's image element.

@@ -11,7 +11,7 @@
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/linux/PosixFileSystem.h"
-#include "tests/storage/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vesmar {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/XdgUserFolders.h"
 #include "tests/storage/ScopedEnvironment.h"
-#include "tests/storage/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vesmar {
 namespace {

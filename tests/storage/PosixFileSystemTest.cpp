@@ -19,7 +19,7 @@
 #include "platform/TextConversion.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "storage/DailyLogFile.h"
-#include "tests/storage/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vesmar {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/TextConversion.h"
 #include "tests/storage/ScopedEnvironment.h"
-#include "tests/storage/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vesmar {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/storage/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <stdlib.h>
 
