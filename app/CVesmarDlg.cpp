@@ -19,13 +19,6 @@
 #include "app/Resources.h"
 
 namespace vesmar {
-namespace {
-
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 const DHtmlEventMapEntry<CVesmarDlg> CVesmarDlg::s_eventMap[] = {
     {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"dayStat", &CVesmarDlg::OnDayStat},
@@ -226,9 +219,11 @@ void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
 }
 
 void CVesmarDlg::ShowPanes(const ReportPanes& panes) {
-    SetElementHtml(QStringLiteral("TitlePane"), ToQString(panes.title));
-    SetElementHtml(QStringLiteral("CaptionOrderPane"), ToQString(panes.captionHtml));
-    SetElementHtml(QStringLiteral("FilenameOrderPane"), ToQString(panes.filenameHtml));
+    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(panes.title));
+    SetElementHtml(QStringLiteral("CaptionOrderPane"),
+                   QString::fromStdU16String(panes.captionHtml));
+    SetElementHtml(QStringLiteral("FilenameOrderPane"),
+                   QString::fromStdU16String(panes.filenameHtml));
 }
 
 HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {
