@@ -1,6 +1,9 @@
 #include "app/CVesmarApp.h"
 
+#include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/CExitSignalWatcher.h"
@@ -8,10 +11,10 @@
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
 #include "app/Resources.h"
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/ProcProcessInfo.h"
-#include "platform/linux/XcbWindowSystem.h"
 #include "platform/linux/XdgUserFolders.h"
 
 namespace vesmar {
@@ -22,6 +25,18 @@ namespace {
 // that holds them; the handler runs on the same thread.
 CVesmarDlg* g_pMainDialog = nullptr;
 CMessageBoxSink* g_pMessageSink = nullptr;
+
+// Tells the user once that nothing is recorded, and offers the step a backend said would fix it.
+void TellBlindDesktop(QWidget* parent, DesktopSelection& desktop) {
+    const QString text = QString::fromStdString(desktop.BlindMessage());
+    if (!desktop.offer) {
+        QMessageBox::warning(parent, QStringLiteral("Vesmar"), text);
+        return;
+    }
+    if (QMessageBox::question(parent, QStringLiteral("Vesmar"), text) != QMessageBox::Yes) return;
+    QMessageBox::information(parent, QStringLiteral("Vesmar"),
+                             QString::fromStdString(desktop.offer->perform()));
+}
 
 void SaveAtProcessExit() {
     if (g_pMainDialog == nullptr) return;
@@ -48,7 +63,10 @@ int CVesmarApp::InitInstance() {
     if (!instance.Claim()) return 0;
 
     PosixClock clock;
-    XcbWindowSystem windows;
+    DesktopSelection desktop = SelectThisDesktop();
+    CBlindDesktop blind;
+    IDesktopBackend& windows = desktop.backend ? *desktop.backend : blind;
+    if (!desktop.backend) std::fprintf(stderr, "vesmar: %s\n", desktop.BlindMessage().c_str());
     ProcProcessInfo processes;
     XdgUserFolders folders;
     PosixFileSystem files;
@@ -87,6 +105,9 @@ int CVesmarApp::InitInstance() {
 
     dlg.OnInitDialog();
     dlg.show();
+    if (!desktop.backend) {
+        QTimer::singleShot(0, &dlg, [&dlg, &desktop] { TellBlindDesktop(&dlg, desktop); });
+    }
     const int status = exec();
 
     dlg.OnDestroy();

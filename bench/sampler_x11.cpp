@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/linux/ProcProcessInfo.h"
-#include "platform/linux/XcbWindowSystem.h"
+#include "platform/x11/XcbWindowSystem.h"
 #include "recording/ActivitySampler.h"
 #include "recording/UsageTable.h"
 #include "tests/platform/XTestClient.h"

@@ -31,6 +31,10 @@ class IWindowSystem {
 
     // The window's caption cut to kMaxCaptionUnits; empty when it has none or is gone.
     virtual std::u16string Caption(WindowId window) = 0;
+
+    // The name of the window's program when WindowProcess finds no process but the window system
+    // still names the program (a Wayland app_id mapped to its executable); empty otherwise.
+    virtual std::u16string ProgramName(WindowId /*window*/) { return {}; }
 };
 
 class IProcessInfo {

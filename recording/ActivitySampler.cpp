@@ -43,6 +43,8 @@ void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
     std::u16string name;
     if (std::optional<ProcessId> pid = m_windows.WindowProcess(window)) {
         name = GetProcessBaseName(*pid);
+    } else {
+        name = FitKey(m_windows.ProgramName(window), kMaxBaseNameUnits);
     }
     std::u16string caption = FitKey(m_windows.Caption(window), kMaxCaptionUnits);
 

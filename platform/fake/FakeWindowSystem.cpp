@@ -27,4 +27,9 @@ std::u16string FakeWindowSystem::Caption(WindowId window) {
     return found ? found->caption : std::u16string();
 }
 
+std::u16string FakeWindowSystem::ProgramName(WindowId window) {
+    auto it = programNames.find(window);
+    return it == programNames.end() ? std::u16string() : it->second;
+}
+
 }  // namespace vesmar

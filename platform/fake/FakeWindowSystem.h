@@ -22,10 +22,13 @@ class FakeWindowSystem : public IWindowSystem {
     WindowId Owner(WindowId window) override;
     std::optional<ProcessId> WindowProcess(WindowId window) override;
     std::u16string Caption(WindowId window) override;
+    std::u16string ProgramName(WindowId window) override;
 
     // A window that is not in the map behaves like one that has just been destroyed.
     std::map<WindowId, FakeWindow> windows;
     WindowId foreground = 0;
+    // What the window system calls a window's program when it gives no process id.
+    std::map<WindowId, std::u16string> programNames;
 
     // How often each question was asked, to bound the work of one tick.
     int ownerCalls = 0;

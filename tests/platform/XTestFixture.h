@@ -12,7 +12,7 @@
 
 #include "platform/TextConversion.h"
 #include "platform/linux/ProcProcessInfo.h"
-#include "platform/linux/XcbWindowSystem.h"
+#include "platform/x11/XcbWindowSystem.h"
 #include "recording/ActivitySampler.h"
 #include "recording/UsageTable.h"
 #include "tests/platform/XTestClient.h"

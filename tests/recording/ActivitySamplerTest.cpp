@@ -88,6 +88,15 @@ TEST_F(ActivitySamplerTest, WindowWithoutProcessIdLooksNothingUp) {
     EXPECT_EQ(processes.lookups, 0);
 }
 
+TEST_F(ActivitySamplerTest, WithoutAProcessTheWindowSystemsProgramNameIsCreditedAndCut) {
+    desktop.windows[10].pid = std::nullopt;
+    desktop.programNames[10] = u"thunderbird" + std::u16string(300, u'x');
+    desktop.foreground = 10;
+    Tick();
+    EXPECT_EQ(filenames.entries(), (Entries{{u"thunderbird" + std::u16string(248, u'x'), 3}}));
+    EXPECT_EQ(processes.lookups, 0);
+}
+
 TEST_F(ActivitySamplerTest, LongTextsAreCutToWhatTheTablesHold) {
     std::u16string caption(600, u'c');
     caption[510] = u'L';  // the last unit kept

@@ -1,4 +1,4 @@
-#include "platform/linux/XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb_ewmh.h>

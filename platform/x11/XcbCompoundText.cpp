@@ -1,4 +1,4 @@
-#include "platform/linux/XcbCompoundText.h"
+#include "platform/x11/XcbCompoundText.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,13 +10,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/WindowSystem.h"
+#include "platform/DesktopBackend.h"
 
 namespace vesmar {
 
 class XcbConnection;
 
-class XcbWindowSystem : public IWindowSystem {
+class XcbWindowSystem : public IDesktopBackend {
   public:
     // Connects to displayName, or to $DISPLAY when it is empty. A connection that cannot be made
     // behaves like one that was lost.
@@ -38,7 +38,8 @@ class XcbWindowSystem : public IWindowSystem {
 
     // True when the server could not be reached or has gone away; it never comes back, and the
     // program can no longer see what the user does.
-    bool connectionLost() const;
+    bool connectionLost() const override;
+    std::string Name() const override { return "x11"; }
 
     // How often the calls above have waited on the server, for measurements.
     std::uint64_t roundTrips() const;

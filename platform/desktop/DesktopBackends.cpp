@@ -1,0 +1,26 @@
+#include "platform/desktop/DesktopBackends.h"
+
+#include "platform/x11/X11Backend.h"
+
+namespace vesmar {
+
+std::unique_ptr<IDesktopBackend> CDesktopBackendOpener::Open(BackendKind kind,
+                                                             const SessionEnvironment& env,
+                                                             std::string& whyNot,
+                                                             std::optional<SetupOffer>& offer) {
+    (void)offer;
+    switch (kind) {
+        case BackendKind::kX11:
+            return OpenX11Backend(env, whyNot);
+        default:
+            whyNot = "not built into this program";
+            return nullptr;
+    }
+}
+
+DesktopSelection SelectThisDesktop() {
+    CDesktopBackendOpener opener;
+    return SelectDesktopBackend(SessionEnvironment::FromProcess(), opener);
+}
+
+}  // namespace vesmar
