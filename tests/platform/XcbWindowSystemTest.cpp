@@ -106,6 +106,8 @@ TEST_F(XcbWindowSystemTest, CaptionFromTheNameProperties) {
     std::string hugeHangul, hugeEmoji;
     for (int i = 0; i < 600; ++i) hugeHangul += "\xED\x95\x9C";
     for (int i = 0; i < 600; ++i) hugeEmoji += "\xF0\x9F\x99\x82";
+    std::string hugeEucKr;
+    for (int i = 0; i < (1 << 19); ++i) hugeEucKr += "\xC7\xD1";
     std::u16string halfPair;
     for (int i = 0; i < 255; ++i) halfPair += u"\U0001F642";
     halfPair += char16_t(0xD83D);
@@ -153,6 +155,18 @@ TEST_F(XcbWindowSystemTest, CaptionFromTheNameProperties) {
         {"600 emoji: the cut splits a pair",
          {{"_NET_WM_NAME", "UTF8_STRING", 8, hugeEmoji}},
          halfPair},
+        {"control characters are kept",
+         {{"_NET_WM_NAME", "UTF8_STRING", 8, "a\x01\tb\x1B[0m\x7F\xC2\x85"}},
+         u"a\u0001\tb\u001B[0m\u007F\u0085"},
+        {"Hangul compound text (KS C 5601 in GR)",
+         {{"WM_NAME", "COMPOUND_TEXT", 8, "\x1B$)C\xC7\xD1\xB1\xDB \xC3\xA2"}},
+         u"\uD55C\uAE00 \uCC3D"},
+        {"compound text with a zero byte",
+         {{"WM_NAME", "COMPOUND_TEXT", 8, std::string("\x1B$)C\xC7\xD1\0\xB1\xDB", 9)}},
+         u"\uD55C"},
+        {"a mebibyte of Hangul compound text",
+         {{"WM_NAME", "COMPOUND_TEXT", 8, "\x1B$)C" + hugeEucKr}},
+         std::u16string(511, u'\uD55C')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +178,50 @@ TEST_F(XcbWindowSystemTest, CaptionFromTheNameProperties) {
         client->Sync();
         EXPECT_EQ(windows->Caption(window), c.caption);
     }
+}
+
+// xterm sets a title outside Latin-1 as COMPOUND_TEXT in the national sets, without
+// _NET_WM_NAME: it must be recorded as the text xterm shows.
+TEST_F(XcbWindowSystemTest, XtermTitleInCompoundText) {
+    const pid_t xterm =
+        StartProcess("env",
+                     {"LC_ALL=C.UTF-8", "xterm", "-T",
+                      "\xED\x95\x9C\xEA\xB8\x80 \xEC\xB0\xBD \xE6\x97\xA5\xE6\x9C\xAC "
+                      "\xD0\x9F\xD1\x80\xD0\xB8",
+                      "-e", "sleep", "60"},
+                     server.display());
+    ASSERT_GT(xterm, 0) << "xterm could not start (scripts/deps.sh installs it)";
+    const xcb_atom_t compoundText = client->Atom("COMPOUND_TEXT");
+    // xterm's shell window is the child of the root that carries WM_NAME.
+    xcb_window_t window = 0;
+    bool compound = false;
+    for (int i = 0; i < 400 && window == 0; ++i) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
+            client->get(), xcb_query_tree(client->get(), client->root()), nullptr);
+        for (int c = 0; tree && c < xcb_query_tree_children_length(tree) && window == 0; ++c) {
+            const xcb_window_t child = xcb_query_tree_children(tree)[c];
+            xcb_get_property_reply_t* name =
+                xcb_get_property_reply(client->get(),
+                                       xcb_get_property(client->get(), 0, child, XCB_ATOM_WM_NAME,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                                       nullptr);
+            if (name && name->type != XCB_NONE) {
+                window = child;
+                compound = name->type == compoundText;
+            }
+            std::free(name);
+        }
+        std::free(tree);
+        if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_NE(window, 0u) << "xterm did not show its window";
+    EXPECT_TRUE(compound) << "xterm no longer writes COMPOUND_TEXT; this test lost its point";
+
+    SampleActive(window);
+    EndProcess(xterm);
+    EXPECT_EQ(captions.entries(),
+              (Entries{{u"\uD55C\uAE00 \uCC3D \u65E5\u672C \u041F\u0440\u0438", 3}}));
+    EXPECT_EQ(filenames.entries(), (Entries{{u"xterm", 3}}));
 }
 
 TEST_F(XcbWindowSystemTest, ProgramFromPidOrXResourceOnThisHostOnly) {
