@@ -8,7 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev
-  xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum xterm qt6-wayland
+  xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum
+  xterm  # a real COMPOUND_TEXT title in the X11 tests
+  qt6-wayland  # the window runs natively on Wayland
 )
 missing=()
 for p in "${packages[@]}"; do
