@@ -3,12 +3,15 @@
 // later start asks it to bring its window to the front and then ends.
 #pragma once
 
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
+class QWidget;
 
 namespace vesmar {
 
@@ -20,18 +23,30 @@ class CSingleInstance : public QObject {
     ~CSingleInstance() override;
 
     // True: this is the only program of the user, and it now answers later starts. False:
-    // another one runs and has been asked to show itself.
-    bool Claim();
+    // another one runs and has been asked to show itself, with activationToken (see
+    // LauncherActivationToken) so that a Wayland compositor lets it take the focus.
+    bool Claim(const QByteArray& activationToken = LauncherActivationToken());
 
     // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback).
     static QString RuntimeFolder();
 
+    // The token the launcher gave this start for raising a window: XDG_ACTIVATION_TOKEN, else
+    // DESKTOP_STARTUP_ID (which GTK launchers also set to it on Wayland). Empty when there is
+    // none, or when it is not a short run of printable ASCII.
+    static QByteArray LauncherActivationToken();
+
+    // Shows, raises and activates window. On Wayland the compositor gives the focus only to a
+    // request that carries a token from a start the user made, so token (from a later start)
+    // goes with the request; elsewhere it is not needed.
+    static void BringToFront(QWidget& window, const QByteArray& token);
+
   signals:
-    // A later start asked for the window.
-    void activationRequested();
+    // A later start asked for the window; token is its launcher's, or empty.
+    void activationRequested(const QByteArray& token);
 
   private:
-    bool NotifyRunningInstance();
+    bool NotifyRunningInstance(const QByteArray& activationToken);
+    void ReadRequest(QLocalSocket* client);
 
     QString m_strSocket;
     std::unique_ptr<QLockFile> m_pLock;

@@ -77,12 +77,8 @@ int CVesmarApp::InitInstance() {
                                    [&windows] { return windows.connectionLost(); }});
     messages.SetParent(&dlg);
 
-    connect(&instance, &CSingleInstance::activationRequested, &dlg, [&dlg] {
-        if (dlg.isMinimized()) dlg.showNormal();
-        dlg.show();
-        dlg.raise();
-        dlg.activateWindow();
-    });
+    connect(&instance, &CSingleInstance::activationRequested, &dlg,
+            [&dlg](const QByteArray& token) { CSingleInstance::BringToFront(dlg, token); });
     CExitSignalWatcher exitSignals;
     // Whoever ends the program, or the session, will not wait for a box to be answered.
     connect(&exitSignals, &CExitSignalWatcher::exitRequested, &dlg, [&dlg, &messages] {

@@ -4,10 +4,15 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <optional>
+#include <string>
 
 #include "app/CSingleInstance.h"
 #include "tests/app/GuiTestSupport.h"
@@ -29,8 +34,117 @@ TEST(SingleInstanceTest, LaterStartRaisesTheFirstAndGivesWay) {
     lock.close();
 
     CSingleInstance later(runtime.path());
-    EXPECT_FALSE(later.Claim());
-    EXPECT_TRUE(test::WaitUntil([&] { return raised.count() == 1; }));
+    EXPECT_FALSE(later.Claim(QByteArrayLiteral("sway-4F2a_TIME1234")));
+    ASSERT_TRUE(test::WaitUntil([&] { return raised.count() == 1; }));
+    // The later start's token travels along, for the compositor to let the first take the focus.
+    EXPECT_EQ(raised.at(0).at(0).toByteArray(), QByteArrayLiteral("sway-4F2a_TIME1234"));
+}
+
+// What reaches the first program from whatever writes to its socket: one request per line, the
+// token only when it is plausible, nothing from garbage or a flood.
+TEST(SingleInstanceTest, RequestsOnTheSocket) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    CSingleInstance first(runtime.path());
+    ASSERT_TRUE(first.Claim());
+    QSignalSpy raised(&first, &CSingleInstance::activationRequested);
+
+    const QByteArray longest(512, 't');
+    const struct {
+        const char* what;
+        QByteArray sent;
+        std::optional<QByteArray> token;  // nullopt: no activation
+    } cases[] = {
+        {"bare request, as older programs send it", "activate\n", QByteArray()},
+        {"request with a token", "activate abc-123\n", QByteArrayLiteral("abc-123")},
+        {"cut short by the peer's close", "activate abc-123", QByteArrayLiteral("abc-123")},
+        {"the longest token", "activate " + longest + "\n", longest},
+        {"a token too long", "activate " + longest + "t\n", QByteArray()},
+        {"a token with a control character", "activate ab\x01c\n", QByteArray()},
+        {"a token with a space", "activate ab c\n", QByteArray()},
+        {"another command", "quit\n", std::nullopt},
+        {"activate as a prefix", "activated\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+        {"a mebibyte without a newline", QByteArray(1 << 20, 'a'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        raised.clear();
+        QLocalSocket peer;
+        peer.connectToServer(runtime.path() + QStringLiteral("/vesmar.socket"));
+        ASSERT_TRUE(peer.waitForConnected(2000));
+        peer.write(c.sent);
+        peer.flush();
+        if (c.sent.endsWith('\n')) {
+            // Complete requests are answered while the peer stays; the first one closes.
+            test::WaitUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }, 3000);
+        }
+        peer.disconnectFromServer();
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }, 3000));
+        // Whatever was going to arrive has arrived once a later request has been answered.
+        QLocalSocket probe;
+        probe.connectToServer(runtime.path() + QStringLiteral("/vesmar.socket"));
+        ASSERT_TRUE(probe.waitForConnected(2000));
+        probe.write("activate probe\n");
+        probe.flush();
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return !raised.isEmpty() && raised.last().at(0).toByteArray() == "probe"; }));
+        if (c.token) {
+            ASSERT_EQ(raised.count(), 2);
+            EXPECT_EQ(raised.at(0).at(0).toByteArray(), *c.token);
+        } else {
+            EXPECT_EQ(raised.count(), 1);
+        }
+    }
+}
+
+TEST(SingleInstanceTest, TokenFromTheLauncher) {
+    const std::string longToken(2000, 'x');
+    const struct {
+        const char* what;
+        const char* xdgToken;  // nullptr: not set
+        const char* startupId;
+        QByteArray expected;
+    } cases[] = {
+        {"none", nullptr, nullptr, QByteArray()},
+        {"xdg-activation token", "kwin-f00d", nullptr, "kwin-f00d"},
+        {"startup id only", nullptr, "foot-1-host-vesmar-0_TIME42", "foot-1-host-vesmar-0_TIME42"},
+        {"both: the xdg-activation token", "kwin-f00d", "foot-1_TIME42", "kwin-f00d"},
+        {"empty token, startup id", "", "foot-1_TIME42", "foot-1_TIME42"},
+        {"a token with a newline", "abc\nactivate evil", nullptr, QByteArray()},
+        {"a token of 2000 bytes", longToken.c_str(), nullptr, QByteArray()},
+    };
+    const QByteArray savedToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray savedId = qgetenv("DESKTOP_STARTUP_ID");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto set = [](const char* name, const char* value) {
+            if (value) {
+                qputenv(name, value);
+            } else {
+                qunsetenv(name);
+            }
+        };
+        set("XDG_ACTIVATION_TOKEN", c.xdgToken);
+        set("DESKTOP_STARTUP_ID", c.startupId);
+        EXPECT_EQ(CSingleInstance::LauncherActivationToken(), c.expected);
+    }
+    qputenv("XDG_ACTIVATION_TOKEN", savedToken);
+    qputenv("DESKTOP_STARTUP_ID", savedId);
+    if (savedToken.isEmpty()) qunsetenv("XDG_ACTIVATION_TOKEN");
+    if (savedId.isEmpty()) qunsetenv("DESKTOP_STARTUP_ID");
+}
+
+// On X11 the window comes forward as before, and no token is left in the environment for the
+// programs it starts.
+TEST(SingleInstanceTest, BringToFrontOffWayland) {
+    ASSERT_NE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    QWidget window;
+    CSingleInstance::BringToFront(window, QByteArrayLiteral("abc-123"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
 }
 
 TEST(SingleInstanceTest, LockLeftByAProgramThatDiedIsTakenOver) {
