@@ -17,7 +17,14 @@ namespace {
 
 constexpr int kTicksPerHour = 3600 / 3;
 
-enum class Scene { kPlainWindow, kDialog, kWithoutPid };
+enum class Scene { kPlainWindow, kDialog, kWithoutPid, kCompoundText };
+
+// What xterm writes as WM_NAME, without _NET_WM_NAME, for the title
+// "한글 창 中文 日本語 ｶﾅ Łódź Привет" in a UTF-8 locale.
+constexpr char kXtermTitle[] =
+    "\x1B$(CGQ1[\x1B(B \x1B$(CC\"\x1B(B \x1B$(BCfJ8\x1B(B \x1B$(BF|K\\8l\x1B(B \x1B)I\xB6\xC5 "
+    "\x1B-B\xA3\x1B-A\xF3"
+    "d\x1B-B\xBC \x1B-L\xBF\xE0\xD8\xD2\xD5\xE2";
 
 // Processor time of this process, user and system, as std::clock counts it on Linux.
 double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
@@ -28,6 +35,10 @@ struct Desktop {
         for (int i = 0; i < 20; ++i) Show("Background window " + std::to_string(i), true);
         const xcb_window_t main = Show("Document.txt - Editor", scene != Scene::kWithoutPid);
         xcb_window_t active = main;
+        if (scene == Scene::kCompoundText) {
+            xcb_delete_property(client.get(), main, client.Atom("_NET_WM_NAME"));
+            client.SetText(main, "WM_NAME", "COMPOUND_TEXT", kXtermTitle);
+        }
         if (scene == Scene::kDialog) {
             active = Show("Save As", true);
             client.SetWord(active, "WM_TRANSIENT_FOR", "WINDOW", main);
@@ -76,7 +87,8 @@ BENCHMARK(BM_SampleTick)
     ->ArgName("scene")
     ->Arg(int(Scene::kPlainWindow))
     ->Arg(int(Scene::kDialog))
-    ->Arg(int(Scene::kWithoutPid));
+    ->Arg(int(Scene::kWithoutPid))
+    ->Arg(int(Scene::kCompoundText));
 
 // An hour of recording, back to back: the CPU it costs, as a share of one core over an hour.
 void BM_HourOfTicks(benchmark::State& state) {

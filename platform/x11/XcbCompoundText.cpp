@@ -159,16 +159,40 @@ void AppendCodePoint(std::u16string& out, std::uint32_t cp) {
     }
 }
 
-class Decoder {
+// The converters this thread has opened, kept for its later titles: opening one costs far more
+// than a title's conversion. A descriptor is never used by two threads at once.
+class CodecCache {
   public:
-    explicit Decoder(std::string_view bytes) : m_bytes(bytes) { m_codecs.fill(kNoCodec); }
-    ~Decoder() {
+    CodecCache() { m_codecs.fill(kNoCodec); }
+    ~CodecCache() {
         for (iconv_t cd : m_codecs) {
             if (cd != kNoCodec && cd != kFailedCodec) iconv_close(cd);
         }
     }
-    Decoder(const Decoder&) = delete;
-    Decoder& operator=(const Decoder&) = delete;
+    CodecCache(const CodecCache&) = delete;
+    CodecCache& operator=(const CodecCache&) = delete;
+
+    // kFailedCodec when this system's iconv lacks the set.
+    iconv_t Get(Charset set) {
+        const auto index =
+            static_cast<std::size_t>(set) - static_cast<std::size_t>(kFirstConverted);
+        iconv_t& cd = m_codecs[index];
+        if (cd == kNoCodec) cd = iconv_open("UTF-32LE", kCodecs[index]);
+        return cd;
+    }
+
+  private:
+    std::array<iconv_t, kConvertedCount> m_codecs;  // opened when first needed
+};
+
+iconv_t OpenCodec(Charset set) {
+    thread_local CodecCache cache;
+    return cache.Get(set);
+}
+
+class Decoder {
+  public:
+    explicit Decoder(std::string_view bytes) : m_bytes(bytes) {}
 
     std::u16string Run() {
         while (m_pos < m_bytes.size()) {
@@ -278,7 +302,7 @@ class Decoder {
             encoded.push_back(static_cast<char>(static_cast<unsigned char>(run[i]) | 0x80));
         }
 
-        const iconv_t cd = Codec(set);
+        const iconv_t cd = OpenCodec(set);
         if (cd == kFailedCodec) {
             m_out.append(run.size() / width, kReplacement);
             return;
@@ -308,14 +332,6 @@ class Decoder {
                 iconv(cd, nullptr, nullptr, nullptr, nullptr);
             }
         }
-    }
-
-    iconv_t Codec(Charset set) {
-        const auto index =
-            static_cast<std::size_t>(set) - static_cast<std::size_t>(kFirstConverted);
-        iconv_t& cd = m_codecs[index];
-        if (cd == kNoCodec) cd = iconv_open("UTF-32LE", kCodecs[index]);
-        return cd;
     }
 
     // ESC, intermediates 0x20-0x2F, a final byte 0x30-0x7E.
@@ -393,7 +409,6 @@ class Decoder {
     Charset m_gl = Charset::kAscii;
     Charset m_gr = Charset::kLatin1Right;
     std::u16string m_out;
-    std::array<iconv_t, kConvertedCount> m_codecs;  // opened when first needed
 };
 
 }  // namespace
