@@ -33,7 +33,7 @@ void SaveAtProcessExit() {
 
 CVesmarApp::CVesmarApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("vesmar"));
-    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    setApplicationVersion(QStringLiteral(VESMAR_VERSION));
     setDesktopFileName(QStringLiteral("vesmar"));
     setQuitOnLastWindowClosed(true);
 }
@@ -86,7 +86,11 @@ int CVesmarApp::InitInstance() {
     (void)registered;
 
     dlg.OnInitDialog();
-    dlg.show();
+    if (m_bStartMinimized) {
+        dlg.showMinimized();
+    } else {
+        dlg.show();
+    }
     const int status = exec();
 
     dlg.OnDestroy();
