@@ -213,6 +213,9 @@ TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
 // one more of them). Qt's own options pass through the command line.
 TEST_F(EndToEndTest, NormalRunIsSilentOnStandardError) {
     QProcess vesmar;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VESMAR_VERBOSE"));
+    vesmar.setProcessEnvironment(environment);
     vesmar.start(QStringLiteral(VESMAR_BINARY),
                  {QStringLiteral("-platform"), QStringLiteral("xcb")});
     ASSERT_TRUE(vesmar.waitForStarted());
