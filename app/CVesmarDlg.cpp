@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "app/CAboutDlg.h"
@@ -48,6 +49,11 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     setFont(DialogFont());
 
     m_pProfile->installUrlSchemeHandler(kVesmarScheme, new CVesmarSchemeHandler(m_pProfile.get()));
+    // The page names Arial and "Arial Black". Arial has a metric twin among the package's
+    // dependencies; "Arial Black" has none on Linux, and a face the system lacks would fall
+    // back to the engine's serif default, so it falls back to Arial instead.
+    m_pProfile->settings()->setFontFamily(QWebEngineSettings::StandardFont,
+                                          QStringLiteral("Arial"));
     m_pBrowser->setPage(m_pPage);
     m_pBrowser->setAcceptDrops(false);
     // The browser's own menu would offer Reload and Back; the window's menu takes its place.

@@ -25,7 +25,7 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 /usr/bin/vesmar --version
 /usr/bin/vesmar-report --version
 desktop-file-validate /usr/share/applications/vesmar.desktop
-appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml
+appstreamcli validate --no-net "$(dpkg -L vesmar | grep "/metainfo/.*\.metainfo\.xml$")"
 lintian --fail-on error "$deb"
 for page in build/release/packaging/man/*.1; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)

@@ -737,6 +737,39 @@ TEST_F(MainWindowTest, AboutOpensFromCommandsInItsRange) {
     EXPECT_FALSE(dlg->destroyed());
 }
 
+// The page's faces: Arial resolves to a font with its metrics (the package depends on one), and
+// "Arial Black", which has no such twin on Linux, falls back to that same face rather than to
+// the engine's default serif. Widths of the same text in each face tell which face was used.
+TEST_F(MainWindowTest, PageFacesHaveArialMetrics) {
+    auto dlg = Start();
+    const QVariantMap widths = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+            const width = (family, weight) => {
+                const span = document.createElement('span');
+                span.style.fontFamily = family;
+                span.style.fontWeight = weight;
+                span.style.fontSize = '40px';
+                span.style.whiteSpace = 'nowrap';
+                span.textContent = 'Logging Your Computer Activities 0123456789';
+                document.body.appendChild(span);
+                const w = span.getBoundingClientRect().width;
+                span.remove();
+                return w;
+            };
+            return { arial: width('Arial', 400), liberation: width('Liberation Sans', 400),
+                     black: width('"Arial Black"', 700), arialBold: width('Arial', 700),
+                     serif: width('serif', 700) };
+        })())"),
+                                             kBridgeWorld)
+                                   .toMap();
+    ASSERT_FALSE(widths.isEmpty());
+    const auto width = [&](const char* face) {
+        return widths.value(QString::fromLatin1(face)).toDouble();
+    };
+    EXPECT_EQ(width("arial"), width("liberation"));
+    EXPECT_EQ(width("black"), width("arialBold"));
+    EXPECT_NE(width("black"), width("serif"));
+}
+
 // "Start at login" is the autostart entry: the item makes and removes it, and its check mark
 // follows the file each time the menu opens, also when the file was made or removed by hand.
 TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
