@@ -1,7 +1,12 @@
 #include "app/QuietOutput.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <string_view>
 
 #include "app/CommandLine.h"
@@ -11,9 +16,39 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
+// The latest messages held back, for a fatal one to bring along: Qt's reason for not starting
+// ("could not connect to display") comes as a warning just before it.
+constexpr std::size_t kHeldBack = 8;
+
+// Never destroyed: Qt may still log while the program's statics go away.
+std::deque<QString>& HeldBack() {
+    static auto* const heldBack = new std::deque<QString>;
+    return *heldBack;
+}
+// Qt logs from more than one thread.
+std::mutex& HeldBackMutex() {
+    static auto* const mutex = new std::mutex;
+    return *mutex;
+}
+
 void QuietMessageHandler(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (type == QtWarningMsg) {
+        QString line = message;
+        if (context.category != nullptr && std::strcmp(context.category, "default") != 0) {
+            line = QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+        }
+        const std::lock_guard lock(HeldBackMutex());
+        HeldBack().push_back(line);
+        if (HeldBack().size() > kHeldBack) HeldBack().pop_front();
+        return;
+    }
+    if (type == QtFatalMsg) {
+        const std::lock_guard lock(HeldBackMutex());
+        for (const QString& line : HeldBack()) std::fprintf(stderr, "%s\n", qPrintable(line));
+        HeldBack().clear();
+    }
     if (g_previousHandler != nullptr) g_previousHandler(type, context, message);
 }
 

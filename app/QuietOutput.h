@@ -18,7 +18,8 @@ bool VerboseRequested(bool bVerboseOption);
 // object is to be given.
 void QuietWebEngineLogging(std::vector<std::string>& commandLine);
 
-// Drops Qt's debug, information and warning messages from now on.
+// Drops Qt's debug, information and warning messages from now on. The last few warnings still
+// come out just before a fatal message, as its explanation.
 void InstallQuietMessageHandler();
 
 }  // namespace vesmar
