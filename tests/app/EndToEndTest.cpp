@@ -31,12 +31,19 @@ QString RunTool(const QString& program, const QStringList& args, int timeoutMs =
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-// The id of the window with exactly this title, waiting for it to appear.
+// The id of the window with exactly this title, waiting for it to appear. xdotool gives up with
+// an X error when some window goes away during its search (the web engine makes and drops
+// windows while it starts), so a search that ends empty-handed is tried again.
 QString WaitForWindow(const QString& title) {
-    return RunTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                    QStringLiteral("^%1$").arg(title)})
-        .section(u'\n', 0, 0);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString found = RunTool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                                  .section(u'\n', 0, 0);
+        if (!found.isEmpty()) return found;
+        QThread::msleep(200);
+    }
+    return {};
 }
 
 void Activate(const QString& title) {
