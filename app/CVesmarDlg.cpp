@@ -78,6 +78,7 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     m_systemMenu.addSeparator();
     m_pStartAtLogin = m_systemMenu.addAction(QStringLiteral("Start at &login"));
     m_pStartAtLogin->setCheckable(true);
+    m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
     connect(m_pStartAtLogin, &QAction::triggered, this, &CVesmarDlg::OnStartAtLogin);
     connect(&m_systemMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* action : m_systemMenu.actions()) {
