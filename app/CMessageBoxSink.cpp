@@ -13,13 +13,18 @@ QString CMessageBoxSink::ApplicationTitle() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-void CMessageBoxSink::ShowMessage(std::u16string_view text) {
+void CMessageBoxSink::WriteToStandardError(std::u16string_view text) {
     const QString message = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    std::fprintf(stderr, "%s: %s", qPrintable(ApplicationTitle()), qPrintable(message));
+    if (!message.endsWith(u'\n')) std::fputc('\n', stderr);
+}
+
+void CMessageBoxSink::ShowMessage(std::u16string_view text) {
     if (m_bQuiet || (m_displayLost && m_displayLost())) {
-        std::fprintf(stderr, "%s: %s", qPrintable(ApplicationTitle()), qPrintable(message));
-        if (!message.endsWith(u'\n')) std::fputc('\n', stderr);
+        WriteToStandardError(text);
         return;
     }
+    const QString message = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(), message, QMessageBox::Ok,
                     m_parent.data());
     box.exec();

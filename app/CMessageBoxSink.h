@@ -31,6 +31,8 @@ class CMessageBoxSink : public IMessageSink {
 
     // The executable's file name without its extension.
     static QString ApplicationTitle();
+    // text as one line on standard error, after the title: what a box would have said.
+    static void WriteToStandardError(std::u16string_view text);
 
   private:
     QPointer<QWidget> m_parent;

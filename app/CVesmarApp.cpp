@@ -48,7 +48,7 @@ void SaveAtProcessExit() {
 
 CVesmarApp::CVesmarApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("vesmar"));
-    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    setApplicationVersion(QStringLiteral(VESMAR_VERSION));
     setDesktopFileName(QStringLiteral("vesmar"));
     setQuitOnLastWindowClosed(true);
 }
@@ -100,7 +100,11 @@ int CVesmarApp::InitInstance() {
     (void)registered;
 
     dlg.OnInitDialog();
-    dlg.show();
+    if (m_bStartMinimized) {
+        dlg.showMinimized();
+    } else {
+        dlg.show();
+    }
     if (!desktop.backend) {
         QTimer::singleShot(0, &dlg, [&dlg, &desktop] { TellBlindDesktop(&dlg, desktop); });
     }

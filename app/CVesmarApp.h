@@ -17,6 +17,12 @@ class CVesmarApp : public QApplication {
     // Runs the program and returns its exit status. A second start of the same user only
     // brings the running window to the front and returns 0.
     int InitInstance();
+
+    // Whether InitInstance shows the window minimised (--minimized, the autostart entry).
+    void SetStartMinimized(bool bMinimized) { m_bStartMinimized = bMinimized; }
+
+  private:
+    bool m_bStartMinimized = false;
 };
 
 }  // namespace vesmar

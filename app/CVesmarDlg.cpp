@@ -8,9 +8,12 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "app/CAboutDlg.h"
+#include "app/CAutostart.h"
+#include "app/CMessageBoxSink.h"
 #include "app/COptionDialog.h"
 #include "app/CPageBridge.h"
 #include "app/CReportPage.h"
@@ -46,6 +49,11 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     setFont(DialogFont());
 
     m_pProfile->installUrlSchemeHandler(kVesmarScheme, new CVesmarSchemeHandler(m_pProfile.get()));
+    // The page names Arial and "Arial Black". Arial has a metric twin among the package's
+    // dependencies; "Arial Black" has none on Linux, and a face the system lacks would fall
+    // back to the engine's serif default, so it falls back to Arial instead.
+    m_pProfile->settings()->setFontFamily(QWebEngineSettings::StandardFont,
+                                          QStringLiteral("Arial"));
     m_pBrowser->setPage(m_pPage);
     m_pBrowser->setAcceptDrops(false);
     // The browser's own menu would offer Reload and Back; the window's menu takes its place.
@@ -67,12 +75,19 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     AddSystemCommand(QStringLiteral("Ma&ximize"), SC_MAXIMIZE);
     m_systemMenu.addSeparator();
     AddSystemCommand(QStringLiteral("&Close"), SC_CLOSE);
+    m_systemMenu.addSeparator();
+    m_pStartAtLogin = m_systemMenu.addAction(QStringLiteral("Start at &login"));
+    m_pStartAtLogin->setCheckable(true);
+    m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
+    connect(m_pStartAtLogin, &QAction::triggered, this, &CVesmarDlg::OnStartAtLogin);
     connect(&m_systemMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* action : m_systemMenu.actions()) {
             const unsigned nID = action->data().toUInt();
             if (nID == SC_RESTORE) action->setEnabled(isMaximized() || isMinimized());
             if (nID == SC_MAXIMIZE) action->setEnabled(!isMaximized());
         }
+        // The entry may have been made or removed by hand since the menu was last open.
+        m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
     });
 
     PlaceWindow();
@@ -115,7 +130,10 @@ void CVesmarDlg::OnInitDialog() {
     // The log folder, and the files and store the tables are saved to and loaded from.
     m_strLogDir = ResolveLogDir(m_services.folders, m_services.files);
     m_pLocation = std::make_unique<CLogLocation>(m_strLogDir, m_services.clock);
-    m_pLogFiles = std::make_unique<CDailyLogFiles>(m_services.files, m_services.messages);
+    m_pSaveMessages = std::make_unique<CSaveMessageFilter>(
+        m_services.messages,
+        [](std::u16string_view text) { CMessageBoxSink::WriteToStandardError(text); });
+    m_pLogFiles = std::make_unique<CDailyLogFiles>(m_services.files, *m_pSaveMessages);
     m_pStore = std::make_unique<CDailyLogStore>(*m_pLocation, *m_pLogFiles);
 
     // The day cycle creates the Caption table, then the Filename table, and loads today's files
@@ -132,6 +150,18 @@ void CVesmarDlg::AddSystemCommand(const QString& text, unsigned nID) {
     QAction* action = m_systemMenu.addAction(text);
     action->setData(nID);
     connect(action, &QAction::triggered, this, [this, nID] { OnSysCommand(nID); });
+}
+
+void CVesmarDlg::OnStartAtLogin(bool bOn) {
+    const QString failure =
+        bOn ? CAutostart::Enable(QCoreApplication::applicationFilePath()) : CAutostart::Disable();
+    if (!failure.isEmpty()) m_services.messages.ShowMessage(failure.toStdU16String());
+    m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
+}
+
+bool CVesmarDlg::SaveAskedFor(SaveOrigin origin) {
+    if (!m_pDayCycle) return true;
+    return m_pSaveMessages->RunSave(origin, [this] { return m_pDayCycle->SaveNow(); });
 }
 
 void CVesmarDlg::ShowSystemMenu(const QPoint& globalPos) { m_systemMenu.popup(globalPos); }
@@ -179,12 +209,12 @@ void CVesmarDlg::OnTimer(int nIDEvent) {
     if (nIDEvent == m_nTimerID) {
         m_pDayCycle->OnTimer(m_nElapse);
     } else if (nIDEvent == m_nCheckpointTimerID) {
-        m_pDayCycle->SaveNow();
+        SaveAskedFor(SaveOrigin::kCheckpoint);
     }
 }
 
 void CVesmarDlg::SaveNow() {
-    if (m_pDayCycle && !m_bDestroyed) m_pDayCycle->SaveNow();
+    if (!m_bDestroyed) SaveAskedFor(SaveOrigin::kUser);
 }
 
 void CVesmarDlg::OnDestroy() {
@@ -192,7 +222,7 @@ void CVesmarDlg::OnDestroy() {
     // Asked to end (a signal, the session) while a message box of an earlier save or load is
     // open: nothing can be saved inside that step. Stay alive; whoever ends the program comes
     // back here once the box's loop has returned (after exec(), or at process exit).
-    if (m_pDayCycle && !m_pDayCycle->SaveNow()) return;
+    if (!SaveAskedFor(SaveOrigin::kUser)) return;
     m_bDestroyed = true;
     // The day cycle with its tables stays alive until the window object itself goes, since a
     // nested event loop may still be running inside one of its steps.
@@ -237,7 +267,7 @@ HRESULT CVesmarDlg::OnPeriodStat(const CPageElement& element) {
     if (!m_pDayCycle) return S_OK;
     // The day check runs first, so the tables go to the files of the date they belong to; the
     // period then ends at the latest tick's date.
-    m_pDayCycle->SaveNow();
+    SaveAskedFor(SaveOrigin::kUser);
     const std::optional<Period> period = PeriodFromElementId(element.id.toStdU16String());
     if (!period) return S_OK;
     ShowPanes(RenderPeriodView(*period, m_pDayCycle->current(), m_services.clock, *m_pLocation,

@@ -17,6 +17,7 @@
 #include "storage/DailyLogFile.h"
 #include "storage/DailyLogStore.h"
 #include "storage/LogLocation.h"
+#include "storage/SaveMessageFilter.h"
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -78,6 +79,7 @@ class CVesmarDlg : public QWidget {
     QWebEngineView* browser() const { return m_pBrowser; }
     CReportPage* page() const { return m_pPage; }
     QMenu* systemMenu() { return &m_systemMenu; }
+    QAction* startAtLoginAction() const { return m_pStartAtLogin; }
     int timerId() const { return m_nTimerID; }
     int checkpointTimerId() const { return m_nCheckpointTimerID; }
     bool destroyed() const { return m_bDestroyed; }
@@ -98,6 +100,11 @@ class CVesmarDlg : public QWidget {
     void AddSystemCommand(const QString& text, unsigned nID);
     void DefaultSysCommand(unsigned nID);
     void PlaceWindow();
+    // The window menu's "Start at login": writes or removes the autostart entry.
+    void OnStartAtLogin(bool bOn);
+    // Saves the tables through the day cycle, its messages marked with who asked. True when
+    // there is nothing to save yet or the save ran; false while an earlier one waits on a box.
+    bool SaveAskedFor(SaveOrigin origin);
 
     static const DHtmlEventMapEntry<CVesmarDlg> s_eventMap[];
 
@@ -112,6 +119,7 @@ class CVesmarDlg : public QWidget {
 
     // Made by OnInitDialog once the log folder is known, in this order of dependence.
     std::unique_ptr<CLogLocation> m_pLocation;
+    std::unique_ptr<CSaveMessageFilter> m_pSaveMessages;
     std::unique_ptr<CDailyLogFiles> m_pLogFiles;
     std::unique_ptr<CDailyLogStore> m_pStore;
     std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
@@ -124,6 +132,7 @@ class CVesmarDlg : public QWidget {
     QWebEngineView* m_pBrowser;  // child
     CReportPage* m_pPage;        // child of m_pBrowser
     QMenu m_systemMenu;
+    QAction* m_pStartAtLogin = nullptr;  // in m_systemMenu
 };
 
 }  // namespace vesmar

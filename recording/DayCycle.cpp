@@ -3,8 +3,8 @@
 namespace vesmar {
 namespace {
 
-// Marks the cycle busy for the length of a save or load, whose message box may let further
-// ticks in through its nested event loop.
+// Marks a step of the cycle as running for its length: a save or load whose message box may let
+// further ticks in through its nested event loop.
 class BusyScope {
   public:
     explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
@@ -28,22 +28,29 @@ void CDayCycle::Start() {
     const TimeValue now = m_clock.Now();
     m_tLastSave = now;
     m_tCurrent = now;
-    BusyScope busy(m_bBusy);
+    BusyScope busy(m_bChangingDate);
     m_store.LoadDay(captions(), filenames(), now);
 }
 
 void CDayCycle::OnTimer(std::int32_t elapseMs) {
-    if (m_bBusy) return;
+    if (m_bChangingDate) return;
     const TimeValue now = m_clock.Now();
     m_tCurrent = now;
-    CheckDay(now);
+    if (m_bSaving) {
+        // A save's box is open, possibly for hours behind other windows. Its date's tables may
+        // go on counting, since the next save that works writes them whole; a new date has to
+        // wait for the box, as emptying the tables belongs after that save.
+        if (!SameDate(now, m_tLastSave)) return;
+    } else {
+        CheckDay(now);
+    }
     m_sampler.Sample(captions(), filenames(), elapseMs);
 }
 
 bool CDayCycle::SaveNow() {
-    if (m_bBusy) return false;
+    if (busy()) return false;
     CheckDay(m_clock.Now());
-    BusyScope busy(m_bBusy);
+    BusyScope busy(m_bSaving);
     m_store.SaveDay(captions(), filenames(), m_tLastSave);
     return true;
 }
@@ -57,7 +64,7 @@ bool CDayCycle::SameDate(TimeValue a, TimeValue b) const {
 
 void CDayCycle::CheckDay(TimeValue now) {
     if (SameDate(now, m_tLastSave)) return;
-    BusyScope busy(m_bBusy);
+    BusyScope busy(m_bChangingDate);
     m_store.SaveDay(captions(), filenames(), m_tLastSave);
     captions().Clear();
     filenames().Clear();

@@ -37,8 +37,10 @@ class CDayCycle {
     // Start of recording: m_tCurrent = m_tLastSave = now, and the date's files are loaded.
     void Start();
 
-    // One timer tick: m_tCurrent = now, the day check, then the sample. Returns at once when a
-    // save or load of an earlier step is still waiting on a message box.
+    // One timer tick: m_tCurrent = now, the day check, then the sample. While a save of an
+    // earlier step waits on a message box, the tick still samples into the tables as long as the
+    // date has not changed; it returns at once when a change of date (or its load) is waiting,
+    // or when the date has changed under the waiting save.
     void OnTimer(std::int32_t elapseMs);
 
     // Runs the day check, then saves both tables under the date they belong to. Used by the
@@ -47,7 +49,7 @@ class CDayCycle {
     bool SaveNow();
 
     // True while a save or load is in progress (its message box may be open).
-    bool busy() const { return m_bBusy; }
+    bool busy() const { return m_bSaving || m_bChangingDate; }
 
     CUsageTable& captions() { return *m_tables[0]; }
     CUsageTable& filenames() { return *m_tables[1]; }
@@ -69,7 +71,8 @@ class CDayCycle {
     std::array<std::unique_ptr<CUsageTable>, 2> m_tables;  // [0] Caption, [1] Filename
     TimeValue m_tCurrent = 0;
     TimeValue m_tLastSave = 0;
-    bool m_bBusy = false;
+    bool m_bSaving = false;        // a save of the tables' own date (checkpoint, view, exit)
+    bool m_bChangingDate = false;  // the start's load, or a change of date's save and load
 };
 
 }  // namespace vesmar

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum
   xterm  # a real COMPOUND_TEXT title in the X11 tests
   qt6-wayland  # the window runs natively on Wayland
+  lintian appstream desktop-file-utils man-db fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

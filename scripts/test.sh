@@ -15,6 +15,26 @@ cmake -S . -B build/release -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=g++
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs" --timeout 300)
 
+echo "== Debian package: build, install, check"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+rm -f build/release/vesmar_*.deb
+(cd build/release && cpack -G DEB)
+deb=$(ls "$root"/build/release/vesmar_*_amd64.deb)
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
+/usr/bin/vesmar --version
+/usr/bin/vesmar-report --version
+desktop-file-validate /usr/share/applications/vesmar.desktop
+appstreamcli validate --no-net "$(dpkg -L vesmar | grep "/metainfo/.*\.metainfo\.xml$")"
+lintian --fail-on error "$deb"
+for page in build/release/packaging/man/*.1; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "$page: $warnings" >&2
+    exit 1
+  fi
+done
+
 echo "== build and test (clang++, AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DVESMAR_SANITIZE=ON -DVESMAR_BUILD_BENCH=OFF -DVESMAR_BUILD_APP=OFF -DVESMAR_FUZZ=ON

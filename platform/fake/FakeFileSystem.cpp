@@ -17,6 +17,7 @@ FileResult FakeFileSystem::ReadWholeFile(const std::u16string& path,
 FileResult FakeFileSystem::ReplaceWholeFile(const std::u16string& path,
                                             std::span<const std::byte> content) {
     if (nextFailure) return std::exchange(nextFailure, std::nullopt).value();
+    if (writeFailure) return *writeFailure;
     files[path].assign(content.begin(), content.end());
     return {};
 }

@@ -22,6 +22,8 @@ class FakeFileSystem : public IFileSystem {
     std::vector<std::u16string> createdFolders;  // in the order they were asked for
     // When set, the next read or write returns this instead and leaves the files alone.
     std::optional<FileResult> nextFailure;
+    // While set, every write returns this and leaves the files alone (an unwritable folder).
+    std::optional<FileResult> writeFailure;
 };
 
 }  // namespace vesmar

@@ -64,6 +64,10 @@ std::variant<ReportOptions, UsageError> ParseReportArguments(
             options.help = true;
             return options;
         }
+        if (argument == "--version") {
+            options.version = true;
+            return options;
+        }
         if (!argument.starts_with("-")) {
             if (viewGiven) return UsageError{"more than one view: " + Quoted(argument)};
             const auto view = Lookup(kViews, argument);
@@ -136,6 +140,7 @@ std::string_view ReportUsage() {
            "  --date YYYY-MM-DD    the view's last date, local time (default: today)\n"
            "  --format FORMAT      text (default), html (the window's three panes), csv, json\n"
            "  --chart-service URL  the chart image service named in html output\n"
+           "  --help, --version    print this text, or the version, and exit\n"
            "\n"
            "Exit status: 0 done, 1 the log folder does not exist, 2 a usage error.\n";
 }

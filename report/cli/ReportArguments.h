@@ -23,6 +23,7 @@ struct ReportOptions {
     std::optional<LocalTime> date;            // year, month and day; today when absent
     std::optional<std::string> chartService;  // replaces the built-in chart service in html
     bool help = false;                        // --help: print the usage and nothing else
+    bool version = false;                     // --version: print the version and nothing else
 };
 
 // A mistake on the command line, as one line for standard error.

@@ -113,6 +113,10 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         out << ReportUsage();
         return kReportOk;
     }
+    if (options.version) {
+        out << "vesmar-report " << VESMAR_VERSION << "\n";
+        return kReportOk;
+    }
 
     TimeValue T = environment.clock.Now();
     if (options.date) {

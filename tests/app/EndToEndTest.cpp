@@ -31,12 +31,19 @@ QString RunTool(const QString& program, const QStringList& args, int timeoutMs =
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-// The id of the window with exactly this title, waiting for it to appear.
+// The id of the window with exactly this title, waiting for it to appear. xdotool gives up with
+// an X error when some window goes away during its search (the web engine makes and drops
+// windows while it starts), so a search that ends empty-handed is tried again.
 QString WaitForWindow(const QString& title) {
-    return RunTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                    QStringLiteral("^%1$").arg(title)})
-        .section(u'\n', 0, 0);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString found = RunTool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                                  .section(u'\n', 0, 0);
+        if (!found.isEmpty()) return found;
+        QThread::msleep(200);
+    }
+    return {};
 }
 
 void Activate(const QString& title) {
@@ -206,6 +213,127 @@ TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
     }
     EXPECT_GT(later.seconds.at(u"First window"), captions.seconds.at(u"First window"));
     EXPECT_EQ(Sum(later), Sum(laterFiles));
+}
+
+// A normal start, a few ticks and a close print nothing on the terminal: the web engine's and
+// Qt's diagnostics stay out of the way (QTWEBENGINE_DISABLE_SANDBOX, set for the tests, makes
+// one more of them). Qt's own options pass through the command line.
+TEST_F(EndToEndTest, NormalRunIsSilentOnStandardError) {
+    QProcess vesmar;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VESMAR_VERBOSE"));
+    vesmar.setProcessEnvironment(environment);
+    vesmar.start(QStringLiteral(VESMAR_BINARY),
+                 {QStringLiteral("-platform"), QStringLiteral("xcb")});
+    ASSERT_TRUE(vesmar.waitForStarted());
+    ASSERT_FALSE(WaitForWindow(kVesmarTitle).isEmpty());
+    QThread::sleep(7);  // two ticks
+    RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-c"), kVesmarTitle});
+    ASSERT_TRUE(vesmar.waitForFinished(30000));
+    EXPECT_EQ(vesmar.exitCode(), 0);
+    EXPECT_EQ(vesmar.readAllStandardError().toStdString(), "");
+    EXPECT_EQ(vesmar.readAllStandardOutput().toStdString(), "");
+}
+
+// The command line's own answers need no display at all.
+TEST(EndToEndCommandLineTest, AnswersWithoutADisplay) {
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* out;  // start of standard output
+        const char* err;  // start of standard error
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, 0, "vesmar ", ""},
+        {{QStringLiteral("--help")}, 0, "usage: vesmar ", ""},
+        {{QStringLiteral("--frobnicate")}, 2, "", "vesmar: unknown option '--frobnicate'\n"},
+    };
+    for (const Case& c : cases) {
+        QProcess vesmar;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        vesmar.setProcessEnvironment(environment);
+        vesmar.start(QStringLiteral(VESMAR_BINARY), c.arguments);
+        ASSERT_TRUE(vesmar.waitForFinished(20000));
+        EXPECT_EQ(vesmar.exitCode(), c.status) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(vesmar.readAllStandardOutput().startsWith(c.out));
+        EXPECT_TRUE(vesmar.readAllStandardError().startsWith(c.err));
+    }
+}
+
+// The words of a desktop entry's Exec key: the string escapes first, then the quoting.
+QStringList ExecWords(QString value) {
+    value.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool inWord = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (quoted && c == u'\\' && i + 1 < value.size()) {
+            word += value[++i];
+        } else if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == u' ' && !quoted) {
+            if (inWord) words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words << word;
+    return words;
+}
+
+// "Start at login" from the window's menu, as a user would choose it, writes the autostart
+// entry; what the entry runs starts Vesmar with its window minimised.
+TEST_F(EndToEndTest, AutostartEntryStartsMinimised) {
+    const QString entryPath =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/vesmar.desktop");
+    QFile::remove(entryPath);
+    auto vesmar = StartVesmar();
+    const QString window = WaitForWindow(kVesmarTitle);
+    Activate(kVesmarTitle);
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
+             QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("3")});
+    QThread::msleep(700);
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("l")});
+    for (int i = 0; i < 50 && !QFile::exists(entryPath); ++i) QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(entryPath));
+    RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-c"), kVesmarTitle});
+    ASSERT_TRUE(vesmar->waitForFinished(30000));
+
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString exec;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Exec="))) exec = line.mid(5);
+    }
+    const QStringList words = ExecWords(exec);
+    ASSERT_GE(words.size(), 1) << exec.toStdString();
+    EXPECT_EQ(words.first(), QStringLiteral(VESMAR_BINARY));
+
+    QProcess started;
+    started.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    started.start(words.first(), words.mid(1));
+    ASSERT_TRUE(started.waitForStarted());
+    const QString id = WaitForWindow(kVesmarTitle);
+    ASSERT_FALSE(id.isEmpty());
+    QString state;
+    for (int i = 0; i < 50 && !state.contains(QStringLiteral("Iconic")); ++i) {
+        QThread::msleep(100);
+        state = RunTool(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")});
+    }
+    EXPECT_TRUE(state.contains(QStringLiteral("Iconic"))) << state.toStdString();
+    started.terminate();
+    ASSERT_TRUE(started.waitForFinished(30000));
+    QFile::remove(entryPath);
 }
 
 // The display goes away under the running program (the X server dies): the program cannot

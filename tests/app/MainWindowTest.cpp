@@ -17,6 +17,7 @@
 #include <csignal>
 
 #include "app/CAboutDlg.h"
+#include "app/CAutostart.h"
 #include "app/CExitSignalWatcher.h"
 #include "app/CMessageBoxSink.h"
 #include "app/COptionDialog.h"
@@ -33,6 +34,7 @@
 #include "report/PeriodStats.h"
 #include "storage/DailyLogFile.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/storage/ScopedEnvironment.h"
 
 namespace vesmar {
 namespace {
@@ -299,7 +301,7 @@ TEST_F(MainWindowTest, EndRequestedWhileAMessageBoxIsOpenStillSaves) {
 
     bool destroyedDuringBox = true;
     OnNextModal([&](QWidget* box) {
-        Tick(*dlg);  // returns at once: the earlier save is still waiting on this box
+        Tick(*dlg);  // still recording: the date has not changed
         QDir(LogFile("27_03_17", "Caption")).removeRecursively();
         dlg->close();  // as a signal or the end of the session would
         destroyedDuringBox = dlg->destroyed();
@@ -312,8 +314,71 @@ TEST_F(MainWindowTest, EndRequestedWhileAMessageBoxIsOpenStillSaves) {
     // The program ends once the box's loop has returned, and then the day is saved whole.
     dlg->OnDestroy();
     EXPECT_TRUE(dlg->destroyed());
-    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
-    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 3}}));
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
+}
+
+// The log folder cannot be written for several checkpoints (a file stands where it should be,
+// which stops root as well), and the first box is left open over them. Recording goes on, the
+// repeats of the same failure stay off the screen, and once the folder is back the files hold
+// every second.
+TEST_F(MainWindowTest, AFailedCheckpointKeepsRecordingUntilTheFolderIsBack) {
+    CMessageBoxSink boxes;
+    auto dlg = Start(&boxes);
+    boxes.SetParent(dlg.get());
+    Tick(*dlg);
+    const QString away = m_home.path() + QStringLiteral("/Log.away");
+    const auto breakFolder = [&] {
+        ASSERT_TRUE(QDir().rename(LogDir(), away));
+        QFile blocker(LogDir().chopped(1));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
+    const auto mendFolder = [&] {
+        ASSERT_TRUE(QFile::remove(LogDir().chopped(1)));
+        ASSERT_TRUE(QDir().rename(away, LogDir()));
+    };
+    breakFolder();
+
+    int ticks = 1;
+    QString firstText;
+    OnNextModal([&](QWidget* box) {
+        firstText = qobject_cast<QMessageBox*>(box)->text();
+        for (int minute = 0; minute < 3; ++minute) {
+            Tick(*dlg, 20);
+            ticks += 20;
+            dlg->OnTimer(dlg->checkpointTimerId());  // waits for this box: no second one
+            EXPECT_EQ(QApplication::activeModalWidget(), box);
+        }
+        EXPECT_EQ(dlg->dayCycle()->captions().Total(), 3 * ticks);
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    dlg->OnTimer(dlg->checkpointTimerId());
+    EXPECT_TRUE(firstText.startsWith(QStringLiteral("File could not be opened")));
+
+    // Still broken: the Filename save after the box, and two more checkpoints, meet the same
+    // failure and say so on standard error only.
+    bool anotherBox = false;
+    OnNextModal(
+        [&](QWidget* box) {
+            anotherBox = true;
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        },
+        nullptr, 1500);
+    for (int minute = 0; minute < 2; ++minute) {
+        Tick(*dlg, 20);
+        ticks += 20;
+        dlg->OnTimer(dlg->checkpointTimerId());
+    }
+    QTest::qWait(1700);
+    EXPECT_FALSE(anotherBox);
+
+    mendFolder();
+    Tick(*dlg);
+    ++ticks;
+    dlg->OnTimer(dlg->checkpointTimerId());
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3 * ticks}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 3 * ticks}}));
+    dlg->close();
 }
 
 TEST_F(MainWindowTest, SystemCommandCloseSavesAndStopsTheTimers) {
@@ -670,6 +735,113 @@ TEST_F(MainWindowTest, AboutOpensFromCommandsInItsRange) {
         }
     }
     EXPECT_FALSE(dlg->destroyed());
+}
+
+// The page's faces: Arial resolves to a font with its metrics (the package depends on one), and
+// "Arial Black", which has no such twin on Linux, falls back to that same face rather than to
+// the engine's default serif. Widths of the same text in each face tell which face was used.
+TEST_F(MainWindowTest, PageFacesHaveArialMetrics) {
+    auto dlg = Start();
+    const QVariantMap widths = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+            const width = (family, weight) => {
+                const span = document.createElement('span');
+                span.style.fontFamily = family;
+                span.style.fontWeight = weight;
+                span.style.fontSize = '40px';
+                span.style.whiteSpace = 'nowrap';
+                span.textContent = 'Logging Your Computer Activities 0123456789';
+                document.body.appendChild(span);
+                const w = span.getBoundingClientRect().width;
+                span.remove();
+                return w;
+            };
+            return { arial: width('Arial', 400), liberation: width('Liberation Sans', 400),
+                     black: width('"Arial Black"', 700), arialBold: width('Arial', 700),
+                     serif: width('serif', 700) };
+        })())"),
+                                             kBridgeWorld)
+                                   .toMap();
+    ASSERT_FALSE(widths.isEmpty());
+    const auto width = [&](const char* face) {
+        return widths.value(QString::fromLatin1(face)).toDouble();
+    };
+    EXPECT_EQ(width("arial"), width("liberation"));
+    EXPECT_EQ(width("black"), width("arialBold"));
+    EXPECT_NE(width("black"), width("serif"));
+}
+
+// "Start at login" is the autostart entry: the item makes and removes it, and its check mark
+// follows the file each time the menu opens, also when the file was made or removed by hand.
+TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
+    const QString config = m_home.path() + QStringLiteral("/config");
+    const testing::ScopedEnvironment xdgConfig("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
+    const QString entry = config + QStringLiteral("/autostart/vesmar.desktop");
+    ASSERT_EQ(CAutostart::EntryPath(), entry);
+    auto dlg = Start();
+    QAction* item = dlg->startAtLoginAction();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Start at &login"));
+    EXPECT_TRUE(dlg->systemMenu()->actions().contains(item));
+
+    // Opens the window menu as the user does and says whether the item shows checked.
+    const auto checkedInMenu = [&]() -> bool {
+        ClickAt(*dlg, QPoint(400, 300), Qt::RightButton);
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+        const bool checked = item->isChecked();
+        dlg->systemMenu()->close();
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+        return checked;
+    };
+
+    EXPECT_FALSE(checkedInMenu());  // off until the user turns it on
+    EXPECT_FALSE(QFile::exists(entry));
+
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    const QString text = QString::fromUtf8(ReadFileBytes(entry));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("\nExec=\"%1\" --minimized\n").arg(QCoreApplication::applicationFilePath())))
+        << text.toStdString();
+    EXPECT_TRUE(checkedInMenu());
+
+    ASSERT_TRUE(QFile::remove(entry));  // by hand
+    EXPECT_FALSE(checkedInMenu());
+    {
+        QFile byHand(entry);
+        ASSERT_TRUE(byHand.open(QIODevice::WriteOnly));
+        byHand.write("[Desktop Entry]\nType=Application\nName=Vesmar\nExec=vesmar\n");
+    }
+    EXPECT_TRUE(checkedInMenu());
+
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(checkedInMenu());
+    EXPECT_TRUE(m_messages.messages.empty());
+
+    // A file where the autostart folder should be: the user is told, the mark stays off.
+    ASSERT_TRUE(QDir(config).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(config));
+    {
+        QFile blocker(config + QStringLiteral("/autostart"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    ASSERT_EQ(m_messages.messages.size(), 1u);
+    EXPECT_NE(m_messages.messages[0].find(u"autostart"), std::u16string::npos);
+}
+
+TEST(AutostartEntryTest, QuotesTheProgramForTheExecKey) {
+    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/usr/bin/vesmar")),
+              QStringLiteral("\"/usr/bin/vesmar\""));
+    // Quoting escapes ", `, $ and \; then the string escape doubles every backslash, and a
+    // percent sign is written twice.
+    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/opt/my \"v\" $x `y` 100%/vesmar")),
+              QStringLiteral("\"/opt/my \\\\\"v\\\\\" \\\\$x \\\\`y\\\\` 100%%/vesmar\""));
+    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/a\\b")),
+              QStringLiteral("\"/a\\\\\\\\b\""));
 }
 
 TEST_F(MainWindowTest, WindowMenuOffersAboutInsteadOfTheBrowserMenu) {

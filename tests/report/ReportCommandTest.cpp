@@ -100,6 +100,12 @@ TEST_F(ReportCommand, HelpPrintsTheUsage) {
     EXPECT_EQ(out.str().rfind("usage: vesmar-report [--log-dir DIR]", 0), 0u);
 }
 
+TEST_F(ReportCommand, VersionPrintsTheVersionAlone) {
+    EXPECT_EQ(Run({"week", "--version"}), kReportOk);
+    EXPECT_EQ(out.str(), "vesmar-report " VESMAR_TEST_VERSION "\n");
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(ReportCommand, FindsTheProgramsOwnFolderWithoutCreatingIt) {
     Write(kCaptionKind, Date(2027, 3, 5), {{u"editor", 120}}, u"/home/ann/Documents/Vesmar/Log/");
     EXPECT_EQ(Run({"today"}), kReportOk);

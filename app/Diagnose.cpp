@@ -1,0 +1,21 @@
+#include "app/Diagnose.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "platform/desktop/DesktopBackends.h"
+
+namespace vesmar {
+
+int RunDiagnose() {
+    // The desktops reached over D-Bus need an application object; no display is needed.
+    int argc = 1;
+    char name[] = "vesmar";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const DesktopSelection desktop = SelectThisDesktop();
+    std::fputs(desktop.DiagnosticText().c_str(), stdout);
+    return desktop.backend ? 0 : 1;
+}
+
+}  // namespace vesmar

@@ -1,0 +1,10 @@
+// vesmar --diagnose: how the program would find its way to the desktop's window system.
+#pragma once
+
+namespace vesmar {
+
+// Prints the session type, the window-system backend in use and why each other backend was not
+// taken, then returns the program's exit status.
+int RunDiagnose();
+
+}  // namespace vesmar
