@@ -21,6 +21,7 @@ native_caption='Ünïcødé 한글 native'
 # The helper sets WM_NAME as a Latin-1 STRING: these bytes read "XWayland Üïçødé x11".
 x11_caption_latin1=$'XWayland \xdc\xef\xe7\xf8d\xe9 x11'
 x11_caption='XWayland Üïçødé x11'
+renamed_caption='XWayland renamed x11'
 plugin=vesmar-active-window
 
 kwin_call() {  # method args...: one call on /Scripting, the reply's value on stdout
@@ -94,6 +95,10 @@ if [ "$inner" = 1 ]; then
   sleep 8
   activate x11
   sleep 8
+  # A new caption of the active window counts from when it is set.
+  helper=$(xprop -root VESMAR_HELPER_WINDOW | awk '{print $NF}')
+  xprop -id "$helper" -set WM_NAME "$renamed_caption"
+  sleep 6
   activate native
   sleep 2
   kill -TERM $vesmar_pid
@@ -146,7 +151,7 @@ echo "--- vesmar said:"; cat "$work/vesmar.err"
 
 "$report" --log-dir "$HOME/Documents/Vesmar/Log" --date "$(date +%F)" --format json today \
   >"$work/today.json"
-NATIVE="$native_caption" X11="$x11_caption" python3 - "$work/today.json" <<'PY'
+NATIVE="$native_caption" X11="$x11_caption" RENAMED="$renamed_caption" python3 - "$work/today.json" <<'PY'
 import json, os, sys
 view = json.load(open(sys.argv[1], encoding="utf-8"))
 captions = {e["key"]: e["seconds"] for e in view["caption"]["entries"]}
@@ -158,11 +163,13 @@ def check(table, key, low, high):
     seconds = table.get(key, 0)
     if not low <= seconds <= high:
         failures.append(f"{key!r}: {seconds} s, expected {low} to {high}")
-# About 10 s in the native window (two spells) and 8 s in the XWayland one, in 3 s ticks.
+# About 10 s in the native window (two spells), 8 s in the XWayland one and 6 s after its
+# caption changed, in 3 s ticks.
 check(captions, os.environ["NATIVE"], 6, 21)
 check(captions, os.environ["X11"], 6, 15)
+check(captions, os.environ["RENAMED"], 3, 12)
 check(names, "vesmar_test_window", 6, 21)
-check(names, "vesmar_x_window_helper", 6, 15)
+check(names, "vesmar_x_window_helper", 9, 24)
 if view["caption"]["totalSeconds"] != view["filename"]["totalSeconds"]:
     failures.append("the caption and program totals differ")
 if failures:
