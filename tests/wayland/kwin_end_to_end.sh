@@ -47,8 +47,14 @@ vesmar_on_bus() {
     org.freedesktop.DBus.NameHasOwner string:io.github.vesmar.Vesmar | grep -q "boolean true"
 }
 
-# Gives the window whose caption contains marker the focus, through a one-shot KWin script.
-activate() {
+# Whether the script reported caption to vesmar after line $1 of the bus monitor's log.
+reported() {
+  tail -n +"$1" "$work/monitor.log" | grep -qF "   string \"$2\""
+}
+
+# Gives the window whose caption contains marker the focus through a one-shot KWin script, and
+# waits until vesmar's script has reported the window's caption.
+activate() {  # marker caption
   cat >"$work/activate.js" <<JS
 var list = workspace.windowList !== undefined ? workspace.windowList() : workspace.clientList();
 for (var i = 0; i < list.length; ++i) {
@@ -58,12 +64,17 @@ for (var i = 0; i < list.length; ++i) {
     }
 }
 JS
-  local id
-  id=$(kwin_call loadScript string:"$work/activate.js" string:vesmar-test-activate)
+  local id from
+  from=$(($(wc -l <"$work/monitor.log") + 1))
+  # KWin refuses a plugin name for a moment after it was unloaded.
+  for ((i = 0; i < 50; i++)); do
+    id=$(kwin_call loadScript string:"$work/activate.js" string:vesmar-test-activate)
+    [ "$id" -ge 0 ] && break
+    sleep 0.1
+  done
   dbus-send --session --print-reply --dest=org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null
-  sleep 0.5
+  wait_for 10 reported "$from" "$2"
   kwin_call unloadScript string:vesmar-test-activate >/dev/null
-  sleep 0.3
 }
 
 if [ "$inner" = 1 ]; then
@@ -87,19 +98,25 @@ if [ "$inner" = 1 ]; then
   x11=$!
   sleep 2
 
+  # What KWin's script tells vesmar, to know when a focus change has arrived.
+  dbus-monitor --session "type='method_call',interface='io.github.vesmar.KWinScript'" \
+    >"$work/monitor.log" 2>&1 &
+  monitor=$!
   "$vesmar" 2>"$work/vesmar.err" &
   vesmar_pid=$!
   wait_for 60 vesmar_on_bus
-  sleep 2
-  activate native
+  # Its own window takes the focus when it appears; only then is the stage set.
+  wait_for 60 reported 1 "Logging Application Time"
+  activate native "$native_caption"
   sleep 8
-  activate x11
+  activate x11 "$x11_caption"
   sleep 8
   # A new caption of the active window counts from when it is set.
   helper=$(xprop -root VESMAR_HELPER_WINDOW | awk '{print $NF}')
   xprop -id "$helper" -set WM_NAME "$renamed_caption"
+  wait_for 10 reported 1 "$renamed_caption"
   sleep 6
-  activate native
+  activate native "$native_caption"
   sleep 2
   kill -TERM $vesmar_pid
   status=0
@@ -108,7 +125,7 @@ if [ "$inner" = 1 ]; then
   [ "$status" = 0 ]
   # Its script went with it.
   [ "$(kwin_call isScriptLoaded string:$plugin)" = false ]
-  kill $native $x11 || true
+  kill $native $x11 $monitor || true
   touch "$work/inner-passed"
   exit 0
 fi
