@@ -120,22 +120,22 @@ void KWinWindowSystem::ActiveWindow(const QString& token, const QString& caption
         return;
     }
     // The caption arrives decoded; only its first units are looked at, so a huge one costs
-    // nothing later. One more than kept tells the parser that it was cut.
+    // nothing later. One unit more than kept lets the parser cut exactly where X11 does. The other
+    // fields are cut just past their longest valid form, so an overlong one still fails.
     const QByteArray captionUtf8 = caption.left(kMaxCaptionUnits + 1).toUtf8();
-    const QByteArray tokenUtf8 = token.left(128).toUtf8();
+    const QByteArray tokenUtf8 = token.left(m_token.size() + 1).toUtf8();
     const QByteArray pidText = pid.left(16).toUtf8();
     const QByteArray windowText = x11Window.left(16).toUtf8();
     const QByteArray idText = internalId.left(kMaxKWinInternalId + 1).toUtf8();
     const QByteArray expected = m_token.toUtf8();
+    auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
     std::string why;
-    auto report = ParseKWinReport(
-        std::string_view(expected.constData(), expected.size()),
-        KWinReportFields{std::string_view(tokenUtf8.constData(), tokenUtf8.size()),
-                         std::string_view(captionUtf8.constData(), captionUtf8.size()),
-                         std::string_view(pidText.constData(), pidText.size()),
-                         std::string_view(windowText.constData(), windowText.size()),
-                         std::string_view(idText.constData(), idText.size())},
-        why);
+    auto report = ParseKWinReport(view(expected),
+                                  KWinReportFields{view(tokenUtf8), view(captionUtf8),
+                                                   view(pidText), view(windowText), view(idText)},
+                                  why);
     if (!report) {
         ++m_nIgnored;
         return;
