@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTimer>
 
 #include "platform/kde/ActiveWindowScript.h"
 
@@ -31,7 +32,7 @@ KWinWindowSystem::KWinWindowSystem(QDBusConnection bus, Options options)
       m_token(NewToken()) {}
 
 KWinWindowSystem::~KWinWindowSystem() {
-    if (!m_scripting.scriptObject().isEmpty() && !m_bLost) m_scripting.Stop();
+    if (!m_bLost) m_scripting.Stop();
     if (!m_scriptFile.isEmpty()) QFile::remove(m_scriptFile);
     if (m_bRegistered) {
         m_bus.unregisterObject(QLatin1String(kKWinReceiverPath));
@@ -92,7 +93,21 @@ bool KWinWindowSystem::Start(std::string& why) {
         return false;
     }
     m_scriptFile = file;
-    return m_scripting.Start(file, why);
+    if (!m_scripting.Start(file, why)) return false;
+
+    if (!m_bReported) {
+        QEventLoop loop;
+        m_pWaiting = &loop;
+        QTimer::singleShot(m_options.firstReportWaitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_pWaiting = nullptr;
+    }
+    if (!m_bReported) {
+        why = "KWin started the script but it never reported (KWin's log says why)";
+        m_scripting.Stop();
+        return false;
+    }
+    return true;
 }
 
 void KWinWindowSystem::OnKWinOwnerChanged(const QString& newOwner) {
@@ -146,6 +161,8 @@ void KWinWindowSystem::ActiveWindow(const QString& token, const QString& caption
         report->pid = m_options.x11Process(report->x11Window).value_or(0);
     }
     m_active = std::move(*report);
+    m_bReported = true;
+    if (m_pWaiting != nullptr) m_pWaiting->quit();
 }
 
 }  // namespace vesmar

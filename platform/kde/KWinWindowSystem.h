@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QEventLoop>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -39,6 +40,8 @@ class KWinWindowSystem : public QObject, public IDesktopBackend, protected QDBus
         // The process of an X11 window from its X server (XWayland); nothing when unknown.
         std::function<std::optional<ProcessId>(std::uint32_t)> x11Process;
         int loadWaitMs = 3000;
+        // How long Start waits for the script's first report.
+        int firstReportWaitMs = 5000;
     };
 
     KWinWindowSystem(QDBusConnection bus, Options options);
@@ -47,8 +50,9 @@ class KWinWindowSystem : public QObject, public IDesktopBackend, protected QDBus
     KWinWindowSystem(const KWinWindowSystem&) = delete;
     KWinWindowSystem& operator=(const KWinWindowSystem&) = delete;
 
-    // Claims the bus name, writes the script and starts it in KWin. False with why set when
-    // KWin is not there or refuses.
+    // Claims the bus name, writes the script, starts it in KWin and waits for its first report
+    // (it reports at once; KWin drops a script that fails without a word). False with why set
+    // when KWin is not there, refuses, or the script never reports.
     bool Start(std::string& why);
 
     WindowId ForegroundWindow() override { return m_active.window; }
@@ -84,6 +88,8 @@ class KWinWindowSystem : public QObject, public IDesktopBackend, protected QDBus
     QString m_kwinOwner;  // the unique bus name of the KWin that runs the script
     bool m_bRegistered = false;
     bool m_bLost = false;
+    bool m_bReported = false;
+    QEventLoop* m_pWaiting = nullptr;  // while Start waits for the first report
     KWinWindowReport m_active;
     std::uint64_t m_nIgnored = 0;
 };

@@ -3,7 +3,8 @@
 # in it, a native Wayland window and an XWayland window without _NET_WM_PID (its program is found
 # through X-Resource), the focus moved between them by a KWin script. The daily files must hold
 # both captions and both program names. A run killed first leaves its KWin script behind; the
-# next run must remove it and still record, and must unload its own script when it ends.
+# next run must remove it and still record, and must unload its own script when it ends. A stale
+# copy with another token calls all along and must never be credited.
 #
 # usage: kwin_end_to_end.sh VESMAR VESMAR_REPORT TEST_WINDOW X_WINDOW_HELPER
 # Exits 77 (skipped) when kwin_wayland is not installed.
@@ -92,6 +93,20 @@ if [ "$inner" = 1 ]; then
   wait $killed || true
   [ "$(kwin_call isScriptLoaded string:$plugin)" = true ]
 
+  # A copy from another run, with another token, that keeps calling on every activation: what it
+  # says must never be credited.
+  cat >"$work/stale.js" <<'JS'
+function stale() {
+    callDBus("io.github.vesmar.Vesmar", "/io/github/vesmar/Vesmar/KWinScript",
+             "io.github.vesmar.KWinScript", "ActiveWindow", "00000000000000000000000000000000",
+             "Stale copy", "1", "0", "{stale}");
+}
+workspace.clientActivated.connect(stale);
+JS
+  stale_id=$(kwin_call loadScript string:"$work/stale.js" string:vesmar-test-stale)
+  dbus-send --session --print-reply --dest=org.kde.KWin "/$stale_id" org.kde.kwin.Script.run \
+    >/dev/null
+
   QT_QPA_PLATFORM=wayland "$test_window" "$native_caption" &
   native=$!
   "$x_helper" "$DISPLAY" "$x11_caption_latin1" &
@@ -125,6 +140,8 @@ if [ "$inner" = 1 ]; then
   [ "$status" = 0 ]
   # Its script went with it.
   [ "$(kwin_call isScriptLoaded string:$plugin)" = false ]
+  # The stale copy did call (so its calls were ignored, not absent).
+  grep -qF '   string "Stale copy"' "$work/monitor.log"
   kill $native $x11 $monitor || true
   touch "$work/inner-passed"
   exit 0
@@ -136,7 +153,8 @@ for tool in dbus-run-session dbus-send python3; do
 done
 
 work=$(mktemp -d /tmp/vesmar-kwin-e2e.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# Kept when the test fails, for a look at the logs.
+trap '[ -e "$work/passed" ] && rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/home" "$work/run"
 chmod 700 "$work/run"
 # Debian gives kwin_wayland the file capability cap_sys_resource, which a container may not
@@ -158,7 +176,7 @@ timeout 150 dbus-run-session -- "$work/bin/kwin_wayland" --virtual --xwayland --
   "$work/inner.sh" >"$work/kwin.log" 2>&1 || status=$?
 
 if [ ! -e "$work/inner-passed" ]; then
-  echo "the session failed (status $status); its log:"
+  echo "the session failed (status $status); its files are in $work; its log:"
   cat "$work/inner.log" 2>/dev/null || true
   echo "--- vesmar:"; cat "$work"/vesmar*.err 2>/dev/null || true
   echo "--- kwin:"; tail -30 "$work/kwin.log"
@@ -187,6 +205,8 @@ check(captions, os.environ["X11"], 6, 15)
 check(captions, os.environ["RENAMED"], 3, 12)
 check(names, "vesmar_test_window", 6, 21)
 check(names, "vesmar_x_window_helper", 9, 24)
+if "Stale copy" in captions:
+    failures.append("a call from a stale copy of the script was credited")
 if view["caption"]["totalSeconds"] != view["filename"]["totalSeconds"]:
     failures.append("the caption and program totals differ")
 if failures:
@@ -194,3 +214,4 @@ if failures:
     sys.exit(1)
 print("passed")
 PY
+touch "$work/passed"
