@@ -4,7 +4,8 @@
 # through X-Resource), the focus moved between them by a KWin script. The daily files must hold
 # both captions and both program names. A run killed first leaves its KWin script behind; the
 # next run must remove it and still record, and must unload its own script when it ends. A stale
-# copy with another token calls all along and must never be credited.
+# copy with another token calls all along and must never be credited; it also holds the script
+# number KWin hands the next run, which must then load a second copy instead.
 #
 # usage: kwin_end_to_end.sh VESMAR VESMAR_REPORT TEST_WINDOW X_WINDOW_HELPER
 # Exits 77 (skipped) when kwin_wayland is not installed.
