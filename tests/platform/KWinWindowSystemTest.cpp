@@ -415,6 +415,13 @@ TEST_F(KWinWindowSystemTest, KWinLeavingLosesTheConnection) {
     EXPECT_TRUE(EventuallyTrue([&] { return m_backend->connectionLost(); }));
 }
 
+TEST_F(KWinWindowSystemTest, TheBusGoingAwayLosesTheConnection) {
+    std::string why;
+    ASSERT_TRUE(StartBackend(true, why)) << why;
+    m_daemon.kill();
+    EXPECT_TRUE(EventuallyTrue([&] { return m_backend->connectionLost(); }));
+}
+
 }  // namespace
 }  // namespace vesmar
 
