@@ -49,6 +49,10 @@ vesmar_on_bus() {
     org.freedesktop.DBus.NameHasOwner string:io.github.vesmar.Vesmar | grep -q "boolean true"
 }
 
+script_loaded() {
+  [ "$(kwin_call isScriptLoaded string:$plugin)" = true ]
+}
+
 # Whether the script reported caption to vesmar after line $1 of the bus monitor's log.
 reported() {
   tail -n +"$1" "$work/monitor.log" | grep -qF "   string \"$2\""
@@ -88,8 +92,7 @@ if [ "$inner" = 1 ]; then
   # A run that is killed leaves its script in KWin.
   "$vesmar" 2>"$work/vesmar-killed.err" &
   killed=$!
-  wait_for 60 vesmar_on_bus
-  [ "$(kwin_call isScriptLoaded string:$plugin)" = true ]
+  wait_for 60 script_loaded
   kill -KILL $killed
   wait $killed || true
   [ "$(kwin_call isScriptLoaded string:$plugin)" = true ]
