@@ -12,6 +12,7 @@ packages=(
   xterm  # a real COMPOUND_TEXT title in the X11 tests
   qt6-wayland  # the window runs natively on Wayland
   lintian appstream desktop-file-utils man-db fonts-liberation2
+  dbus kwin-wayland qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do
