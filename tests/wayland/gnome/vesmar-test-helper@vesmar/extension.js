@@ -3,18 +3,24 @@
 // this extension to leave the overview and to give a window the focus.
 'use strict';
 
-const {Gio} = imports.gi;
+const {Gio, GLib} = imports.gi;
 const Main = imports.ui.main;
 
 const HELPER_INTERFACE = `<node>
   <interface name="org.vesmar.TestHelper1">
-    <method name="HideOverview"/>
+    <method name="HideOverview">
+      <arg type="b" direction="out" name="hidden"/>
+    </method>
     <method name="Activate">
       <arg type="s" direction="in" name="titlePart"/>
       <arg type="b" direction="out" name="found"/>
     </method>
     <method name="FocusedTitle">
       <arg type="s" direction="out" name="title"/>
+    </method>
+    <method name="Getenv">
+      <arg type="s" direction="in" name="name"/>
+      <arg type="s" direction="out" name="value"/>
     </method>
     <method name="Titles">
       <arg type="as" direction="out" name="titles"/>
@@ -33,8 +39,11 @@ class TestHelper {
         this._dbus = null;
     }
 
+    // True once the overview is gone and the startup animation over; until then a window that
+    // shows may be given the focus later, when the overview leaves.
     HideOverview() {
         Main.overview.hide();
+        return !Main.overview.visible && !Main.layoutManager._startingUp;
     }
 
     Activate(titlePart) {
@@ -46,6 +55,10 @@ class TestHelper {
 
     FocusedTitle() {
         return global.display.focus_window?.get_title() ?? '';
+    }
+
+    Getenv(name) {
+        return GLib.getenv(name) ?? '';
     }
 
     Titles() {
