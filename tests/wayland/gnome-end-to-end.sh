@@ -81,6 +81,10 @@ pids+=("$(cat "$tmp/system.pid")")
 session_bus=$(start_bus session)
 pids+=("$(cat "$tmp/session.pid")")
 export DBUS_SESSION_BUS_ADDRESS=$session_bus
+# Every call to the extension, to count them at the end: a tick must make none.
+dbus-monitor --session "type='method_call',interface='org.vesmar.FocusedWindow1'" \
+  >"$tmp/calls.log" 2>&1 &
+pids+=($!)
 
 wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
   local seconds=$1 what=$2
@@ -103,7 +107,8 @@ wait_for 30 "the logind stand-in on the system bus" \
 wayland=vesmar-gs
 DBUS_SYSTEM_BUS_ADDRESS=$system_bus gnome-shell --wayland --headless \
   --virtual-monitor 1280x800 --wayland-display "$wayland" >"$tmp/shell.log" 2>&1 &
-pids+=($!)
+shell_pid=$!
+pids+=($shell_pid)
 shell() {  # shell OBJECT METHOD ARGS...: one call to the Shell's bus name
   local object=$1 method=$2
   shift 2
@@ -180,8 +185,15 @@ kill -TERM "$vesmar_pid"
 for ((i = 0; i < 80; i++)); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.25; done
 if kill -0 "$vesmar_pid" 2>/dev/null; then echo "FAIL: vesmar did not end on SIGTERM"; exit 1; fi
 vesmar_seconds=$(($(date +%s) - vesmar_started))
+calls=$(grep -c "member=GetFocus" "$tmp/calls.log" || true)
+echo "vesmar called GetFocus $calls times in $vesmar_seconds s"
+if [ "$calls" != 1 ]; then echo "FAIL: expected one GetFocus call, at start"; exit 1; fi
 
 today=$(date +%F)
+native_seconds() {
+  "$report" --log-dir "$HOME/Documents/Vesmar/Log" --date "$today" --format json today |
+    "$python" -c 'import json, sys; print(next((e["seconds"] for e in json.load(sys.stdin)["caption"]["entries"] if e["key"] == sys.argv[1]), 0))' "$native"
+}
 "$report" --log-dir "$HOME/Documents/Vesmar/Log" --date "$today" --format json today \
   >"$tmp/report.json"
 "$python" - "$tmp/report.json" "$native" "$x_caption" "$vesmar_seconds" <<'PY'
@@ -211,5 +223,22 @@ if total > ran + 3 or total != sum(row["seconds"] for row in programs):
     failures.append(f"{total} s credited in {ran} s")
 if failures:
     raise SystemExit("FAIL: " + "; ".join(failures))
-print("PASS")
+print("PASS: both windows recorded")
 PY
+
+# The Shell leaving ends the recording: vesmar, drawn off screen so that only the bus tells it,
+# saves and ends by itself.
+before=$(native_seconds)
+env "${session_env[@]}" QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" \
+  >"$tmp/vesmar.log" 2>&1 &
+vesmar_pid=$!
+pids+=($vesmar_pid)
+focus "$native"
+sleep 8
+kill -TERM "$shell_pid"
+for ((i = 0; i < 80; i++)); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.25; done
+if kill -0 "$vesmar_pid" 2>/dev/null; then echo "FAIL: vesmar did not end when GNOME Shell left"; exit 1; fi
+after=$(native_seconds)
+echo "after GNOME Shell left: $native $before s -> $after s"
+if [ "$after" -lt $((before + 3)) ]; then echo "FAIL: the last seconds were not saved"; exit 1; fi
+echo "PASS: vesmar saved and ended when GNOME Shell left"
