@@ -17,8 +17,8 @@ set -euo pipefail
 vesmar=$1 report=$2 test_window=$3 x_helper=$4 extension=$5
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
-uuid=vesmar-focus@vesmar
-helper_uuid=vesmar-test-helper@vesmar
+uuid="vesmar-focus@vesmar"
+helper_uuid="vesmar-test-helper@vesmar"
 
 for tool in gnome-shell Xwayland dbus-daemon gdbus gsettings; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -84,7 +84,7 @@ export DBUS_SESSION_BUS_ADDRESS=$session_bus
 # Every call to the extension, to count them at the end: a tick must make none.
 dbus-monitor --session "type='method_call',interface='org.vesmar.FocusedWindow1'" \
   >"$tmp/calls.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 
 wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
   local seconds=$1 what=$2
@@ -99,22 +99,26 @@ wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
 
 DBUS_SYSTEM_BUS_ADDRESS=$system_bus "$python" -m dbusmock --system --template logind \
   >"$tmp/logind.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 wait_for 30 "the logind stand-in on the system bus" \
   gdbus call --address "$system_bus" -d org.freedesktop.login1 -o /org/freedesktop/login1 \
   -m org.freedesktop.DBus.Peer.Ping
 
-wayland=vesmar-gs
+wayland="vesmar-gs"
 DBUS_SYSTEM_BUS_ADDRESS=$system_bus gnome-shell --wayland --headless \
   --virtual-monitor 1280x800 --wayland-display "$wayland" >"$tmp/shell.log" 2>&1 &
 shell_pid=$!
-pids+=($shell_pid)
+pids+=("$shell_pid")
 shell() {  # shell OBJECT METHOD ARGS...: one call to the Shell's bus name
   local object=$1 method=$2
   shift 2
   gdbus call --session -d org.gnome.Shell -o "$object" -m "$method" "$@"
 }
-helper() { shell /org/vesmar/TestHelper "org.vesmar.TestHelper1.$@"; }
+helper() {  # helper METHOD ARGS...: one call to the test helper extension
+  local method=$1
+  shift
+  shell /org/vesmar/TestHelper "org.vesmar.TestHelper1.$method" "$@"
+}
 focus() {  # focus TITLE: gives the window that focus and waits until the Shell says it has it
   wait_for 30 "the window \"$1\" to appear" sh -c "gdbus call --session -d org.gnome.Shell \
     -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.Activate '$1' | grep -q true"
@@ -133,16 +137,16 @@ wait_for 30 "the overview to leave" sh -c "gdbus call --session -d org.gnome.She
 wait_for 30 "XWayland's display" sh -c "gdbus call --session -d org.gnome.Shell \
   -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.Getenv DISPLAY | grep -q ':'"
 x_display=$(helper Getenv DISPLAY | sed -n "s/^('\(.*\)',)$/\1/p")
-x_auth=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -n 1)
+x_auth=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth.*' | head -n 1)
 echo "XWayland on $x_display"
 
-session_env=(XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME WAYLAND_DISPLAY=$wayland
-  DISPLAY=$x_display XAUTHORITY=$x_auth QT_QPA_PLATFORM=wayland)
+session_env=(XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME "WAYLAND_DISPLAY=$wayland"
+  "DISPLAY=$x_display" "XAUTHORITY=$x_auth" QT_QPA_PLATFORM=wayland)
 
 env "${session_env[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
 vesmar_pid=$!
 vesmar_started=$(date +%s)
-pids+=($vesmar_pid)
+pids+=("$vesmar_pid")
 # Vesmar's window may take the focus when it shows: it must be there, and have had the focus,
 # before the test's windows come.
 vesmar_title="Logging Application Time"
@@ -151,12 +155,12 @@ sleep 1
 
 native="Ünïcødé 한글 native"
 env "${session_env[@]}" "$test_window" "$native" >"$tmp/native.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 # WM_NAME is Latin-1 (STRING): "Fenêtre XWayland café".
 x_title=$(printf 'Fen\xeatre XWayland caf\xe9')
 env DISPLAY="$x_display" XAUTHORITY="$x_auth" "$x_helper" "$x_display" "$x_title" \
   >"$tmp/x.log" 2>&1 &
-pids+=($!)
+pids+=("$!")
 x_caption="Fenêtre XWayland café"
 
 # A window that shows may take the focus: all must be there before the focus moves.
@@ -232,7 +236,7 @@ before=$(native_seconds)
 env "${session_env[@]}" QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" \
   >"$tmp/vesmar.log" 2>&1 &
 vesmar_pid=$!
-pids+=($vesmar_pid)
+pids+=("$vesmar_pid")
 focus "$native"
 sleep 8
 kill -TERM "$shell_pid"
