@@ -53,7 +53,8 @@ export GSETTINGS_BACKEND=keyfile
 # The extension as the build assembled it, installed before the Shell starts, and the helper.
 cp -r "$extension" "$XDG_DATA_HOME/gnome-shell/extensions/$uuid"
 cp -r "$here/gnome/$helper_uuid" "$XDG_DATA_HOME/gnome-shell/extensions/"
-gsettings set org.gnome.shell enabled-extensions "['$uuid', '$helper_uuid']"
+# Vesmar's extension starts installed but not enabled, as a user finds it before saying yes.
+gsettings set org.gnome.shell enabled-extensions "['$helper_uuid']"
 gsettings set org.gnome.shell welcome-dialog-last-shown-version "'99'"
 
 # Two private buses that start no services on demand: the Shell runs without them, and each
@@ -127,9 +128,6 @@ focus() {  # focus TITLE: gives the window that focus and waits until the Shell 
 }
 wait_for 90 "GNOME Shell on the session bus" helper FocusedTitle
 echo "GNOME Shell $(shell /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion)"
-info=$(shell /org/gnome/Shell org.gnome.Shell.Extensions.GetExtensionInfo "$uuid")
-echo "extension: $info"
-case $info in *"'state': <1.0>"*) ;; *) echo "FAIL: the extension is not enabled"; exit 1 ;; esac
 wait_for 30 "the overview to leave" sh -c "gdbus call --session -d org.gnome.Shell \
   -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.HideOverview | grep -q true"
 
@@ -142,6 +140,24 @@ echo "XWayland on $x_display"
 
 session_env=(XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME "WAYLAND_DISPLAY=$wayland"
   "DISPLAY=$x_display" "XAUTHORITY=$x_auth" QT_QPA_PLATFORM=wayland)
+
+# Not enabled yet: vesmar says which step is left and records nothing. Then the setting the
+# setup offer writes, which the running Shell acts on at once for an extension it has loaded.
+env "${session_env[@]}" QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" \
+  >"$tmp/blind.log" 2>&1 &
+blind_pid=$!
+pids+=("$blind_pid")
+wait_for 60 "vesmar to say that the extension is disabled" \
+  grep -q "gnome: the GNOME Shell extension $uuid is installed but disabled: enable it" \
+  "$tmp/blind.log"
+kill -TERM "$blind_pid"
+wait "$blind_pid" || true
+gsettings set org.gnome.shell enabled-extensions "['$helper_uuid', '$uuid']"
+extension_enabled() {
+  shell /org/gnome/Shell org.gnome.Shell.Extensions.GetExtensionInfo "$uuid" |
+    grep -q "'state': <1.0>"
+}
+wait_for 20 "the Shell to enable the extension" extension_enabled
 
 env "${session_env[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
 vesmar_pid=$!
