@@ -95,17 +95,8 @@ std::unique_ptr<IDesktopBackend> OpenGnomeBackend(const SessionEnvironment& /*en
     GnomeExtensionVerdict verdict = AssessGnomeExtension(probe);
     if (verdict.ready) {
         auto windows = std::make_unique<CGnomeShellWindows>(bus);
-        std::string error;
-        if (windows->Start(error)) return windows;
-        verdict = GnomeExtensionVerdict{false,
-                                        "Vesmar's GNOME Shell extension is enabled, but " + error +
-                                            ": install it again, then log out "
-                                            "and back in once",
-                                        GnomeSetupStep::kInstall, true};
-        if (!ShellMajorVersion(probe.shellVersion) ||
-            !BuildForShell(*ShellMajorVersion(probe.shellVersion))) {
-            verdict.step = GnomeSetupStep::kNone;
-        }
+        if (windows->Start(probe.focusError)) return windows;
+        verdict = AssessGnomeExtension(probe);
     }
     whyNot = verdict.whyNot;
     if (verdict.step != GnomeSetupStep::kNone) offer = MakeOffer(verdict, probe.shellVersion);

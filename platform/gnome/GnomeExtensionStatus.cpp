@@ -86,6 +86,9 @@ GnomeExtensionVerdict AssessGnomeExtension(const GnomeExtensionProbe& probe) {
                                std::to_string(probe.version) + ", Vesmar needs " +
                                std::to_string(kGnomeExtensionVersion) + ")");
             }
+            if (!probe.focusError.empty()) {
+                return install(kName + " is enabled, but " + probe.focusError);
+            }
             return GnomeExtensionVerdict{true, "", GnomeSetupStep::kNone, false};
         case kExtensionDisabled:
         case kExtensionInitialized:

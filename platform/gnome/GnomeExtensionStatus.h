@@ -47,6 +47,8 @@ struct GnomeExtensionProbe {
     std::string error;
     bool userExtensionsEnabled = true;  // false when disable-user-extensions is on
     bool filesInstalled = false;        // its metadata.json is in an extensions folder
+    // Set when the extension, though enabled, did not answer GetFocus as it should.
+    std::string focusError;
 };
 
 enum class GnomeSetupStep {

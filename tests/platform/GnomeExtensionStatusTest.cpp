@@ -31,6 +31,8 @@ TEST(GnomeExtensionStatusTest, SaysWhichStepIsLeft) {
     notLoaded.filesInstalled = true;
     GnomeExtensionProbe errored = Probe("44.2", true, kExtensionError);
     errored.error = "SyntaxError: unexpected token";
+    GnomeExtensionProbe silent = Probe("43.9", true, kExtensionEnabled);
+    silent.focusError = "the extension does not answer GetFocus (UnknownMethod)";
     GnomeExtensionProbe userOff = Probe("45.1", true, kExtensionInitialized);
     userOff.userExtensionsEnabled = false;
 

@@ -217,7 +217,7 @@ TEST_F(GnomeShellWindowsTest, RefusesToStartWithoutAGoodReply) {
     EXPECT_NE(error.find("not understood"), std::string::npos) << error;
 }
 
-TEST_F(GnomeShellWindowsTest, OpenerTakesAnEnabledExtensionAndOffersToEnableADisabledOne) {
+TEST_F(GnomeShellWindowsTest, OpenerTakesOnlyAnEnabledExtensionThatAnswers) {
     std::string whyNot;
     std::optional<SetupOffer> offer;
     std::unique_ptr<IDesktopBackend> backend = OpenGnomeBackend({}, whyNot, offer);
@@ -231,6 +231,17 @@ TEST_F(GnomeShellWindowsTest, OpenerTakesAnEnabledExtensionAndOffersToEnableADis
     EXPECT_NE(whyNot.find("disabled: enable it"), std::string::npos) << whyNot;
     ASSERT_TRUE(offer);
     EXPECT_NE(offer->question.find("Enable"), std::string::npos);
+
+    m_shell->Set([](FakeShell& shell) {
+        shell.extensionInfo[QStringLiteral("state")] = 1.0;
+        shell.focus = {QStringLiteral("not a state")};
+    });
+    offer.reset();
+    EXPECT_FALSE(OpenGnomeBackend({}, whyNot, offer));
+    EXPECT_NE(whyNot.find("is enabled, but the extension's GetFocus reply is not understood"),
+              std::string::npos)
+        << whyNot;
+    EXPECT_TRUE(offer);
 
     m_shell->Set([](FakeShell& shell) { shell.extensionInfo.clear(); });
     offer.reset();
