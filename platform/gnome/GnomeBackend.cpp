@@ -96,6 +96,7 @@ std::unique_ptr<IDesktopBackend> OpenGnomeBackend(const SessionEnvironment& /*en
     if (verdict.ready) {
         auto windows = std::make_unique<CGnomeShellWindows>(bus);
         if (windows->Start(probe.focusError)) return windows;
+        if (probe.focusError.empty()) probe.focusError = "it cannot be heard";
         verdict = AssessGnomeExtension(probe);
     }
     whyNot = verdict.whyNot;
