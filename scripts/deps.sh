@@ -13,6 +13,7 @@ packages=(
   qt6-wayland  # the window runs natively on Wayland
   lintian appstream desktop-file-utils man-db fonts-liberation2
   dbus kwin-wayland qt6-wayland
+  gnome-shell python3-dbusmock gjs libglib2.0-bin dbus xwayland qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopBackends.h"
 
+#include "platform/gnome/GnomeBackend.h"
 #include "platform/kde/KWinBackend.h"
 #include "platform/x11/X11Backend.h"
 
@@ -9,12 +10,13 @@ std::unique_ptr<IDesktopBackend> CDesktopBackendOpener::Open(BackendKind kind,
                                                              const SessionEnvironment& env,
                                                              std::string& whyNot,
                                                              std::optional<SetupOffer>& offer) {
-    (void)offer;
     switch (kind) {
         case BackendKind::kX11:
             return OpenX11Backend(env, whyNot);
         case BackendKind::kKWin:
             return OpenKWinBackend(env, whyNot);
+        case BackendKind::kGnome:
+            return OpenGnomeBackend(env, whyNot, offer);
         default:
             whyNot = "not built into this program";
             return nullptr;

@@ -1,0 +1,9 @@
+# The real vesmar in a headless GNOME Shell 43 with the extension the build assembled.
+if(VESMAR_BUILD_APP AND VESMAR_BUILD_X11)
+  add_test(NAME gnome_end_to_end_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gnome-end-to-end.sh
+      $<TARGET_FILE:vesmar> $<TARGET_FILE:vesmar-report> $<TARGET_FILE:vesmar_test_window>
+      $<TARGET_FILE:vesmar_x_window_helper> ${VESMAR_GNOME_EXTENSION_DIR}/43)
+  set_tests_properties(gnome_end_to_end_test PROPERTIES
+    LABELS wayland TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
