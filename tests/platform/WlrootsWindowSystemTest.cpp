@@ -1,0 +1,367 @@
+// The wlroots backend against a small compositor of the test's own (libwayland-server on a
+// thread) that offers zwlr_foreign_toplevel_manager_v1: the windows it announces, hostile
+// titles, no request per tick, and a compositor that stops or goes away.
+#include "platform/wlroots/WlrootsWindowSystem.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <wayland-server.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/TextConversion.h"
+#include "tests/support/TempFolder.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-server-protocol.h"
+
+namespace vesmar {
+namespace {
+
+struct FakeToplevel {
+    std::string title;
+    std::string appId;
+    bool activated = false;
+    int parent = -1;
+    bool closed = false;
+    std::vector<wl_resource*> resources;  // one per bound manager
+};
+
+class FakeCompositor {
+  public:
+    explicit FakeCompositor(bool offerManager = true) {
+        // The socket goes into a runtime folder of the test's own.
+        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
+        m_display = wl_display_create();
+        m_socket = wl_display_add_socket_auto(m_display);
+        if (offerManager) {
+            wl_global_create(m_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, this,
+                             BindManager);
+        }
+        m_thread = std::thread([this] { Loop(); });
+    }
+    ~FakeCompositor() {
+        m_stop = true;
+        m_thread.join();
+        wl_display_destroy_clients(m_display);
+        wl_display_destroy(m_display);
+    }
+    FakeCompositor(const FakeCompositor&) = delete;
+    FakeCompositor& operator=(const FakeCompositor&) = delete;
+
+    std::string socket() const { return m_socket != nullptr ? m_socket : ""; }
+
+    // Runs fn on the compositor's thread, sends what it queued, and returns once that is done.
+    void Run(std::function<void()> fn) {
+        std::promise<void> done;
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back([&] {
+                fn();
+                wl_display_flush_clients(m_display);
+                done.set_value();
+            });
+        }
+        done.get_future().wait();
+    }
+
+    int Add(const std::string& title, const std::string& appId, bool activated, int parent = -1) {
+        int index = -1;
+        Run([&] {
+            index = static_cast<int>(m_toplevels.size());
+            FakeToplevel toplevel;
+            toplevel.title = title;
+            toplevel.appId = appId;
+            toplevel.activated = activated;
+            toplevel.parent = parent;
+            m_toplevels.push_back(std::move(toplevel));
+            for (wl_resource* manager : m_managers) Announce(manager, index);
+        });
+        return index;
+    }
+    void Change(int index, const std::function<void(FakeToplevel&)>& change) {
+        Run([&] {
+            change(m_toplevels[index]);
+            for (wl_resource* handle : m_toplevels[index].resources) SendProperties(handle, index);
+        });
+    }
+    void Close(int index) {
+        Run([&] {
+            m_toplevels[index].closed = true;
+            for (wl_resource* handle : m_toplevels[index].resources) {
+                zwlr_foreign_toplevel_handle_v1_send_closed(handle);
+            }
+        });
+    }
+    void Finish() {
+        Run([&] {
+            for (wl_resource* manager : m_managers) {
+                zwlr_foreign_toplevel_manager_v1_send_finished(manager);
+            }
+        });
+    }
+    void DropClients() {
+        Run([&] { wl_display_destroy_clients(m_display); });
+    }
+    // Requests received for toplevel handles (all of them destroy requests from this client).
+    int releases() const { return m_releases; }
+
+  private:
+    static void BindManager(wl_client* client, void* data, std::uint32_t version,
+                            std::uint32_t id) {
+        auto* self = static_cast<FakeCompositor*>(data);
+        wl_resource* manager = wl_resource_create(
+            client, &zwlr_foreign_toplevel_manager_v1_interface, static_cast<int>(version), id);
+        static const struct zwlr_foreign_toplevel_manager_v1_interface kManager {
+            [](wl_client*, wl_resource* resource) {
+                zwlr_foreign_toplevel_manager_v1_send_finished(resource);
+                wl_resource_destroy(resource);
+            }
+        };
+        wl_resource_set_implementation(manager, &kManager, self, [](wl_resource* resource) {
+            auto* owner = static_cast<FakeCompositor*>(wl_resource_get_user_data(resource));
+            std::erase(owner->m_managers, resource);
+        });
+        self->m_managers.push_back(manager);
+        for (int i = 0; i < static_cast<int>(self->m_toplevels.size()); ++i) {
+            if (!self->m_toplevels[i].closed) self->Announce(manager, i);
+        }
+    }
+
+    void Announce(wl_resource* manager, int index) {
+        wl_resource* handle = wl_resource_create(wl_resource_get_client(manager),
+                                                 &zwlr_foreign_toplevel_handle_v1_interface,
+                                                 wl_resource_get_version(manager), 0);
+        static const struct zwlr_foreign_toplevel_handle_v1_interface kHandle {
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                [](wl_client*, wl_resource* resource) {
+                    ++static_cast<FakeCompositor*>(wl_resource_get_user_data(resource))->m_releases;
+                    wl_resource_destroy(resource);
+                },
+                nullptr, nullptr
+        };
+        wl_resource_set_implementation(handle, &kHandle, this, [](wl_resource* resource) {
+            auto* owner = static_cast<FakeCompositor*>(wl_resource_get_user_data(resource));
+            for (FakeToplevel& t : owner->m_toplevels) std::erase(t.resources, resource);
+        });
+        zwlr_foreign_toplevel_manager_v1_send_toplevel(manager, handle);
+        m_toplevels[index].resources.push_back(handle);
+        SendProperties(handle, index);
+    }
+
+    void SendProperties(wl_resource* handle, int index) {
+        const FakeToplevel& t = m_toplevels[index];
+        zwlr_foreign_toplevel_handle_v1_send_title(handle, t.title.c_str());
+        zwlr_foreign_toplevel_handle_v1_send_app_id(handle, t.appId.c_str());
+        wl_array states;
+        wl_array_init(&states);
+        if (t.activated) {
+            *static_cast<std::uint32_t*>(wl_array_add(&states, sizeof(std::uint32_t))) =
+                ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
+        }
+        zwlr_foreign_toplevel_handle_v1_send_state(handle, &states);
+        wl_array_release(&states);
+        wl_resource* parent = nullptr;
+        if (t.parent >= 0) {
+            for (wl_resource* candidate : m_toplevels[t.parent].resources) {
+                if (wl_resource_get_client(candidate) == wl_resource_get_client(handle)) {
+                    parent = candidate;
+                }
+            }
+        }
+        zwlr_foreign_toplevel_handle_v1_send_parent(handle, parent);
+        zwlr_foreign_toplevel_handle_v1_send_done(handle);
+    }
+
+    void Loop() {
+        wl_event_loop* loop = wl_display_get_event_loop(m_display);
+        while (!m_stop) {
+            wl_event_loop_dispatch(loop, 5);
+            std::vector<std::function<void()>> tasks;
+            {
+                std::lock_guard lock(m_mutex);
+                tasks.swap(m_tasks);
+            }
+            for (auto& task : tasks) task();
+            wl_display_flush_clients(m_display);
+        }
+    }
+
+    testing::TempFolder m_runtime;
+    wl_display* m_display = nullptr;
+    const char* m_socket = nullptr;
+    std::vector<FakeToplevel> m_toplevels;
+    std::vector<wl_resource*> m_managers;
+    std::atomic<int> m_releases = 0;
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_tasks;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
+// No process and no desktop entry: every app_id names its program itself.
+CAppIdProgramMap NoPrograms(const testing::TempFolder& folder) {
+    return CAppIdProgramMap(folder.path(), {}, 0);
+}
+
+TEST(WlrootsWindowSystem, FollowsTheWindowsTheCompositorAnnounces) {
+    FakeCompositor compositor;
+    const int editor = compositor.Add("Ünïcødé 한글 Editor", "org.example.Editor", true);
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_FALSE(windows.connectionLost()) << whyNot;
+
+    const WindowId editorId = windows.ForegroundWindow();
+    ASSERT_NE(editorId, 0u);
+    EXPECT_EQ(windows.Caption(editorId), u"Ünïcødé 한글 Editor");
+    EXPECT_EQ(windows.WindowProcess(editorId), std::nullopt);
+    EXPECT_EQ(windows.ProgramName(editorId), u"org.example.Editor");
+    EXPECT_EQ(windows.Owner(editorId), 0u);
+
+    // A dialog over the editor takes the focus; it names the editor as its parent.
+    compositor.Change(editor, [](FakeToplevel& t) { t.activated = false; });
+    compositor.Add("Save As", "org.example.Editor", true, editor);
+    const WindowId dialogId = windows.ForegroundWindow();
+    EXPECT_NE(dialogId, editorId);
+    EXPECT_EQ(windows.Caption(dialogId), u"Save As");
+    EXPECT_EQ(windows.Owner(dialogId), editorId);
+
+    compositor.Change(editor, [](FakeToplevel& t) { t.title = "Renamed"; });
+    EXPECT_EQ(windows.ForegroundWindow(), dialogId);
+    EXPECT_EQ(windows.Caption(editorId), u"Renamed");
+    EXPECT_FALSE(windows.connectionLost());
+}
+
+TEST(WlrootsWindowSystem, HostileTitlesAreCutAndDecoded) {
+    FakeCompositor compositor;
+    const int w = compositor.Add("x", "app", true);
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_FALSE(windows.connectionLost()) << whyNot;
+
+    struct Case {
+        std::string title;
+        std::u16string expected;
+    };
+    std::string hangul;
+    for (int i = 0; i < 1300; ++i) hangul += "\xED\x95\x9C";  // 3,900 bytes, as long as fits
+    const std::vector<Case> cases{
+        {hangul, std::u16string(kMaxCaptionUnits, u'\uD55C')},
+        {"bad \xFF\xC3 bytes", u"bad \uFFFD\uFFFD bytes"},
+        {"tab\tbell\a\x1b[0m", u"tab\tbell\a\x1b[0m"},
+    };
+    for (const Case& c : cases) {
+        compositor.Change(w, [&](FakeToplevel& t) { t.title = c.title; });
+        const WindowId id = windows.ForegroundWindow();
+        EXPECT_EQ(windows.Caption(id), c.expected);
+    }
+    EXPECT_FALSE(windows.connectionLost());
+}
+
+TEST(WlrootsWindowSystem, ATickSendsNothingButTheReleaseOfAClosedWindow) {
+    FakeCompositor compositor;
+    const int a = compositor.Add("A", "a", true);
+    compositor.Add("B", "b", false);
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_FALSE(windows.connectionLost()) << whyNot;
+
+    const std::uint64_t before = windows.bytesSent();
+    const WindowId aId = windows.ForegroundWindow();
+    for (int i = 0; i < 20; ++i) {
+        compositor.Change(a, [&](FakeToplevel& t) { t.title = "A " + std::to_string(i); });
+        EXPECT_EQ(windows.ForegroundWindow(), aId);
+        EXPECT_EQ(windows.Caption(aId), FromUtf8("A " + std::to_string(i)));
+    }
+    EXPECT_EQ(windows.bytesSent(), before);
+
+    compositor.Close(a);
+    EXPECT_EQ(windows.ForegroundWindow(), 0u);
+    EXPECT_EQ(windows.Caption(aId), u"");
+    EXPECT_GT(windows.bytesSent(), before);
+    // The compositor got the release it waits for.
+    for (int i = 0; i < 200 && compositor.releases() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(compositor.releases(), 1);
+}
+
+TEST(WlrootsWindowSystem, ACompositorThatGoesAwayIsSeen) {
+    FakeCompositor compositor;
+    compositor.Add("A", "a", true);
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_NE(windows.ForegroundWindow(), 0u);
+
+    compositor.DropClients();
+    EXPECT_EQ(windows.ForegroundWindow(), 0u);
+    EXPECT_TRUE(windows.connectionLost());
+    EXPECT_EQ(windows.ForegroundWindow(), 0u);
+}
+
+TEST(WlrootsWindowSystem, AFinishedManagerEndsTheRecording) {
+    FakeCompositor compositor;
+    compositor.Add("A", "a", true);
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_NE(windows.ForegroundWindow(), 0u);
+    compositor.Finish();
+    EXPECT_EQ(windows.ForegroundWindow(), 0u);
+    EXPECT_TRUE(windows.connectionLost());
+}
+
+TEST(WlrootsWindowSystem, SaysWhyItCannotOpen) {
+    testing::TempFolder empty;
+    {
+        FakeCompositor withoutProtocol(false);
+        std::string whyNot;
+        WlrootsWindowSystem windows(withoutProtocol.socket(), NoPrograms(empty), whyNot);
+        EXPECT_TRUE(windows.connectionLost());
+        EXPECT_EQ(whyNot, "the compositor does not offer zwlr_foreign_toplevel_manager_v1");
+    }
+    {
+        std::string whyNot;
+        WlrootsWindowSystem windows(empty.path() + "/no-such-socket", NoPrograms(empty), whyNot);
+        EXPECT_TRUE(windows.connectionLost());
+        EXPECT_EQ(whyNot,
+                  "cannot connect to the Wayland display \"" + empty.path() + "/no-such-socket\"");
+        EXPECT_EQ(windows.ForegroundWindow(), 0u);
+    }
+}
+
+TEST(WlrootsWindowSystem, ASilentCompositorIsGivenUpOn) {
+    // A socket that accepts the connection and never answers.
+    testing::TempFolder folder;
+    const std::string path = folder.path() + "/silent";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::string whyNot;
+    WlrootsWindowSystem windows(path, NoPrograms(folder), whyNot);
+    EXPECT_TRUE(windows.connectionLost());
+    EXPECT_EQ(whyNot, "the Wayland compositor did not answer");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ::close(listener);
+}
+
+}  // namespace
+}  // namespace vesmar
