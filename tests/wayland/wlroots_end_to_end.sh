@@ -3,10 +3,14 @@
 # off with VESMAR_DISABLE_BACKENDS=sway, so the program follows zwlr_foreign_toplevel_manager_v1),
 # the real vesmar in it, a native Wayland window and an XWayland window with non-ASCII captions,
 # the focus moved between them with swaymsg, then SIGTERM and the day's files read back with
-# vesmar-report. Usage: wlroots_end_to_end.sh VESMAR VESMAR_REPORT TEST_WINDOW
+# vesmar-report. With --compositor-dies, sway is ended instead of the program, which must then
+# save and end by itself.
+# Usage: wlroots_end_to_end.sh VESMAR VESMAR_REPORT TEST_WINDOW [--compositor-dies]
 # Exits 77 (skipped) when sway is not installed.
 set -euo pipefail
 vesmar=$(realpath "$1") report=$(realpath "$2") test_window=$(realpath "$3")
+compositor_dies=0
+[ "${4:-}" = "--compositor-dies" ] && compositor_dies=1
 
 if ! command -v sway >/dev/null || ! command -v swaymsg >/dev/null; then
   echo "sway is not installed: skipped"
@@ -25,6 +29,7 @@ cleanup() {
       [ -s "$scratch/$log.log" ] && { echo "--- $log.log"; tail -n 30 "$scratch/$log.log"; }
     done
   fi
+  # KEEP=1 leaves the scratch folder (logs, tree.json, the day files) for a look afterwards.
   [ -n "${KEEP:-}" ] || rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -48,7 +53,8 @@ env -i PATH="$PATH" HOME="$scratch/shared" XDG_RUNTIME_DIR="$sway_run" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   setpriv --reuid=$sway_uid --regid=$sway_uid --clear-groups \
   sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
-pids+=($!)
+sway_pid=$!
+pids+=("$sway_pid")
 
 wayland="" ipc=""
 for _ in $(seq 100); do
@@ -78,12 +84,17 @@ session=(env -i PATH="$PATH" HOME="$home" XDG_SESSION_TYPE=wayland WAYLAND_DISPL
   XDG_DATA_DIRS=/usr/share LANG=C.UTF-8)
 
 day=$(date +%F)
+# The program's own window is a native Wayland window. When the compositor is to die, it is kept
+# off screen instead: Qt's Wayland plugin ends the process at once (_exit) when its connection
+# breaks, before anything could be saved, while this test is about the backend seeing the loss.
+own_platform=wayland
+[ "$compositor_dies" = 1 ] && own_platform=offscreen
 # The web engine refuses to run as root with its sandbox; tests only.
 "${session[@]}" XDG_RUNTIME_DIR="$scratch/runtime" VESMAR_DISABLE_BACKENDS=sway \
-  QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=wayland \
+  QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=$own_platform \
   "$vesmar" >"$scratch/vesmar.log" 2>&1 &
 vesmar_pid=$!
-pids+=($vesmar_pid)
+pids+=("$vesmar_pid")
 
 native_title="Ünïcødé 한글 native"
 x_title="Ünïcødé 한글 xwayland"
@@ -101,12 +112,13 @@ for _ in $(seq 200); do
   tree=$(swaymsg -s "$ipc" -t get_tree -r)
   # The program's own window too, so that it does not take the focus once the test has begun.
   if grep -q "native\"" <<<"$tree" && grep -q "xwayland\"" <<<"$tree" &&
-    grep -q '"app_id": "vesmar"' <<<"$tree"; then
+    { [ "$own_platform" != wayland ] || grep -q '"app_id": "vesmar"' <<<"$tree"; }; then
     break
   fi
   sleep 0.2
 done
-grep -q '"app_id": "vesmar"' <<<"$tree" || fail "the program's window did not appear"
+[ "$own_platform" != wayland ] || grep -q '"app_id": "vesmar"' <<<"$tree" ||
+  fail "the program's window did not appear"
 grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the windows did not appear"
 kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended early"
 
@@ -117,10 +129,15 @@ sleep 9
 sway '[title="native$"] focus'
 sleep 6
 
-swaymsg -s "$ipc" -t get_tree -r >"$scratch/tree.json"
-kill -TERM "$vesmar_pid"
-for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end on SIGTERM"
+if [ "$compositor_dies" = 1 ]; then
+  kill -TERM "$sway_pid"
+  for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end when the compositor went away"
+else
+  kill -TERM "$vesmar_pid"
+  for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end on SIGTERM"
+fi
 if [ "$(date +%F)" != "$day" ]; then
   echo "the date changed during the run: skipped"
   exit 77
