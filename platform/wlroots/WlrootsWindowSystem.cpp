@@ -1,6 +1,8 @@
 #include "platform/wlroots/WlrootsWindowSystem.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cerrno>
@@ -15,8 +17,9 @@ namespace {
 constexpr std::uint32_t kWantedVersion = 3;
 // Connecting waits this long at most for each answer; a compositor that hangs then is not used.
 constexpr int kSetupTimeoutMs = 3000;
-// A tick reads at most this many buffers of events, so a flood cannot hold the program.
-constexpr int kMaxReadsPerTick = 64;
+// More windows than a desktop really holds; past this a compositor's announcements are dropped,
+// so a broken one cannot make the table grow without end.
+constexpr std::size_t kMaxWindows = 4096;
 
 }  // namespace
 
@@ -33,12 +36,17 @@ struct WlrootsWindowSystem::Listeners {
 
     static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
         auto* self = static_cast<WlrootsWindowSystem*>(data);
-        if (self->m_manager != nullptr && name == self->m_managerName) self->MarkLost();
+        if (self->m_manager != nullptr && name == self->m_managerName) self->m_lost = true;
     }
 
     static void Toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
                          zwlr_foreign_toplevel_handle_v1* handle) {
         auto* self = static_cast<WlrootsWindowSystem*>(data);
+        if (self->m_handles.size() >= kMaxWindows) {
+            // Released at once; the events already sent for it go nowhere.
+            zwlr_foreign_toplevel_handle_v1_destroy(handle);
+            return;
+        }
         const WindowId id = self->m_toplevels.Add();
         auto record = std::make_unique<Handle>(Handle{self, id, handle});
         zwlr_foreign_toplevel_handle_v1_add_listener(handle, &kHandle, record.get());
@@ -50,7 +58,7 @@ struct WlrootsWindowSystem::Listeners {
         auto* self = static_cast<WlrootsWindowSystem*>(data);
         zwlr_foreign_toplevel_manager_v1_destroy(manager);
         self->m_manager = nullptr;
-        self->MarkLost();
+        self->m_lost = true;
     }
 
     static Handle& Record(void* data) { return *static_cast<Handle*>(data); }
@@ -114,12 +122,12 @@ WlrootsWindowSystem::WlrootsWindowSystem(const std::string& displayName, CAppIdP
     wl_registry_add_listener(m_registry, &Listeners::kRegistry, this);
     if (!RoundTrip(kSetupTimeoutMs)) {
         whyNot = "the Wayland compositor did not answer";
-        MarkLost();
+        m_lost = true;
         return;
     }
     if (m_managerName == 0) {
         whyNot = "the compositor does not offer zwlr_foreign_toplevel_manager_v1";
-        MarkLost();
+        m_lost = true;
         return;
     }
     const std::uint32_t version = std::min(m_managerVersion, kWantedVersion);
@@ -129,11 +137,27 @@ WlrootsWindowSystem::WlrootsWindowSystem(const std::string& displayName, CAppIdP
     // The compositor announces every existing window with its properties right after the bind.
     if (!RoundTrip(kSetupTimeoutMs)) {
         whyNot = "the Wayland compositor did not list its windows";
-        MarkLost();
+        m_lost = true;
+        return;
     }
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0) {
+        whyNot = "cannot create an eventfd for the Wayland reader";
+        m_lost = true;
+        return;
+    }
+    m_reader = std::thread([this] { Read(); });
 }
 
 WlrootsWindowSystem::~WlrootsWindowSystem() {
+    if (m_reader.joinable()) {
+        const std::uint64_t one = 1;
+        if (::write(m_wake, &one, sizeof one) < 0) {
+            // An eventfd only refuses at its maximum count, which a wake never nears.
+        }
+        m_reader.join();
+    }
+    if (m_wake >= 0) ::close(m_wake);
     if (m_display == nullptr) return;
     for (const auto& [id, handle] : m_handles)
         zwlr_foreign_toplevel_handle_v1_destroy(handle->proxy);
@@ -145,8 +169,6 @@ WlrootsWindowSystem::~WlrootsWindowSystem() {
     wl_display_flush(m_display);
     wl_display_disconnect(m_display);
 }
-
-void WlrootsWindowSystem::MarkLost() { m_lost = true; }
 
 WindowId WlrootsWindowSystem::IdOf(zwlr_foreign_toplevel_handle_v1* handle) const {
     if (handle == nullptr) return 0;
@@ -170,7 +192,7 @@ void WlrootsWindowSystem::Flush() {
     if (sent > 0) {
         m_bytesSent += static_cast<std::uint64_t>(sent);
     } else if (sent < 0 && errno != EAGAIN) {
-        MarkLost();
+        m_lost = true;
     }
 }
 
@@ -188,7 +210,7 @@ bool WlrootsWindowSystem::RoundTrip(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!answered && !m_lost) {
         while (wl_display_prepare_read(m_display) != 0) {
-            if (wl_display_dispatch_pending(m_display) < 0) MarkLost();
+            if (wl_display_dispatch_pending(m_display) < 0) m_lost = true;
             if (m_lost) break;
         }
         if (m_lost) break;
@@ -203,7 +225,7 @@ bool WlrootsWindowSystem::RoundTrip(int timeoutMs) {
             continue;
         }
         if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0) {
-            MarkLost();
+            m_lost = true;
         }
     }
     if (!answered) {
@@ -213,54 +235,80 @@ bool WlrootsWindowSystem::RoundTrip(int timeoutMs) {
     return answered && !m_lost;
 }
 
-void WlrootsWindowSystem::Drain() {
-    if (m_lost) return;
-    Flush();
-    for (int reads = 0; reads < kMaxReadsPerTick && !m_lost; ++reads) {
-        while (wl_display_prepare_read(m_display) != 0) {
-            if (wl_display_dispatch_pending(m_display) < 0) {
-                MarkLost();
-                return;
+void WlrootsWindowSystem::Read() {
+    const int fd = wl_display_get_fd(m_display);
+    while (!m_lost) {
+        {
+            std::lock_guard lock(m_mutex);
+            while (wl_display_prepare_read(m_display) != 0) {
+                if (wl_display_dispatch_pending(m_display) < 0) {
+                    m_lost = true;
+                    return;
+                }
             }
+            // Releases of closed windows, queued by the handlers.
+            Flush();
         }
-        pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
-        if (::poll(&fd, 1, 0) <= 0) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
             wl_display_cancel_read(m_display);
-            break;
-        }
-        if (wl_display_read_events(m_display) < 0) {
-            MarkLost();
+            if (errno == EINTR) continue;
+            m_lost = true;
             return;
         }
+        if (fds[1].revents != 0) {
+            wl_display_cancel_read(m_display);
+            return;
+        }
+        // On a hang-up too: the read then fails and says the connection is gone.
+        if (wl_display_read_events(m_display) < 0) {
+            m_lost = true;
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        if (wl_display_dispatch_pending(m_display) < 0) m_lost = true;
     }
-    if (!m_lost && wl_display_dispatch_pending(m_display) < 0) MarkLost();
-    // Releasing a closed window's handle is the only message a tick may have queued.
-    if (!m_lost) Flush();
+}
+
+std::size_t WlrootsWindowSystem::windowCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_handles.size();
 }
 
 WindowId WlrootsWindowSystem::ForegroundWindow() {
-    Drain();
     if (m_lost) return 0;
+    std::lock_guard lock(m_mutex);
     return m_toplevels.Focused();
 }
 
-WindowId WlrootsWindowSystem::Owner(WindowId window) { return m_toplevels.Parent(window); }
-
-std::optional<ProcessId> WlrootsWindowSystem::WindowProcess(WindowId window) {
-    const Toplevel* t = m_toplevels.Find(window);
-    if (t == nullptr) return std::nullopt;
-    return m_programs.Find(t->appId, CAppIdProgramMap::Clock::now()).pid;
+WindowId WlrootsWindowSystem::Owner(WindowId window) {
+    std::lock_guard lock(m_mutex);
+    return m_toplevels.Parent(window);
 }
 
 std::u16string WlrootsWindowSystem::Caption(WindowId window) {
+    std::lock_guard lock(m_mutex);
     const Toplevel* t = m_toplevels.Find(window);
     return t != nullptr ? t->title : std::u16string();
 }
 
-std::u16string WlrootsWindowSystem::ProgramName(WindowId window) {
+std::string WlrootsWindowSystem::AppIdOf(WindowId window) const {
+    std::lock_guard lock(m_mutex);
     const Toplevel* t = m_toplevels.Find(window);
-    if (t == nullptr) return {};
-    return m_programs.Find(t->appId, CAppIdProgramMap::Clock::now()).name;
+    return t != nullptr ? t->appId : std::string();
+}
+
+std::optional<ProcessId> WlrootsWindowSystem::WindowProcess(WindowId window) {
+    // The search of /proc runs outside the lock, so the reader is never held up by it.
+    const std::string appId = AppIdOf(window);
+    if (appId.empty()) return std::nullopt;
+    return m_programs.Find(appId, CAppIdProgramMap::Clock::now()).pid;
+}
+
+std::u16string WlrootsWindowSystem::ProgramName(WindowId window) {
+    const std::string appId = AppIdOf(window);
+    if (appId.empty()) return {};
+    return m_programs.Find(appId, CAppIdProgramMap::Clock::now()).name;
 }
 
 }  // namespace vesmar

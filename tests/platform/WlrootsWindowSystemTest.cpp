@@ -76,17 +76,34 @@ class FakeCompositor {
 
     int Add(const std::string& title, const std::string& appId, bool activated, int parent = -1) {
         int index = -1;
-        Run([&] {
-            index = static_cast<int>(m_toplevels.size());
-            FakeToplevel toplevel;
-            toplevel.title = title;
-            toplevel.appId = appId;
-            toplevel.activated = activated;
-            toplevel.parent = parent;
-            m_toplevels.push_back(std::move(toplevel));
-            for (wl_resource* manager : m_managers) Announce(manager, index);
-        });
+        Run([&] { index = AddNow(title, appId, activated, parent); });
         return index;
+    }
+    // On the compositor's thread (inside Run).
+    int AddNow(const std::string& title, const std::string& appId, bool activated,
+               int parent = -1) {
+        const int index = static_cast<int>(m_toplevels.size());
+        FakeToplevel toplevel;
+        toplevel.title = title;
+        toplevel.appId = appId;
+        toplevel.activated = activated;
+        toplevel.parent = parent;
+        m_toplevels.push_back(std::move(toplevel));
+        for (wl_resource* manager : m_managers) Announce(manager, index);
+        return index;
+    }
+    // On the compositor's thread: a title change as a busy client makes it; Run sends the batch.
+    void SetTitleNow(int index, const std::string& title) {
+        m_toplevels[index].title = title;
+        for (wl_resource* handle : m_toplevels[index].resources) {
+            zwlr_foreign_toplevel_handle_v1_send_title(handle, title.c_str());
+            zwlr_foreign_toplevel_handle_v1_send_done(handle);
+        }
+    }
+    bool hasClients() {
+        bool any = false;
+        Run([&] { any = !wl_list_empty(wl_display_get_client_list(m_display)); });
+        return any;
     }
     void Change(int index, const std::function<void(FakeToplevel&)>& change) {
         Run([&] {
@@ -213,6 +230,17 @@ CAppIdProgramMap NoPrograms(const testing::TempFolder& folder) {
     return CAppIdProgramMap(folder.path(), {}, 0);
 }
 
+// The program's reader takes the compositor's events on a thread of its own: a change is seen
+// once it has got there. True as soon as done() holds; false after two seconds.
+template <typename Done>
+bool Eventually(Done done) {
+    for (int i = 0; i < 400; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
 TEST(WlrootsWindowSystem, FollowsTheWindowsTheCompositorAnnounces) {
     FakeCompositor compositor;
     const int editor = compositor.Add("Ünïcødé 한글 Editor", "org.example.Editor", true);
@@ -221,6 +249,7 @@ TEST(WlrootsWindowSystem, FollowsTheWindowsTheCompositorAnnounces) {
     WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
     ASSERT_FALSE(windows.connectionLost()) << whyNot;
 
+    // The windows that exist are known when the constructor returns.
     const WindowId editorId = windows.ForegroundWindow();
     ASSERT_NE(editorId, 0u);
     EXPECT_EQ(windows.Caption(editorId), u"Ünïcødé 한글 Editor");
@@ -231,14 +260,17 @@ TEST(WlrootsWindowSystem, FollowsTheWindowsTheCompositorAnnounces) {
     // A dialog over the editor takes the focus; it names the editor as its parent.
     compositor.Change(editor, [](FakeToplevel& t) { t.activated = false; });
     compositor.Add("Save As", "org.example.Editor", true, editor);
+    ASSERT_TRUE(Eventually([&] {
+        const WindowId focused = windows.ForegroundWindow();
+        return focused != 0 && focused != editorId;
+    }));
     const WindowId dialogId = windows.ForegroundWindow();
-    EXPECT_NE(dialogId, editorId);
     EXPECT_EQ(windows.Caption(dialogId), u"Save As");
     EXPECT_EQ(windows.Owner(dialogId), editorId);
 
     compositor.Change(editor, [](FakeToplevel& t) { t.title = "Renamed"; });
+    EXPECT_TRUE(Eventually([&] { return windows.Caption(editorId) == u"Renamed"; }));
     EXPECT_EQ(windows.ForegroundWindow(), dialogId);
-    EXPECT_EQ(windows.Caption(editorId), u"Renamed");
     EXPECT_FALSE(windows.connectionLost());
 }
 
@@ -249,6 +281,7 @@ TEST(WlrootsWindowSystem, HostileTitlesAreCutAndDecoded) {
     std::string whyNot;
     WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
     ASSERT_FALSE(windows.connectionLost()) << whyNot;
+    const WindowId id = windows.ForegroundWindow();
 
     struct Case {
         std::string title;
@@ -263,13 +296,13 @@ TEST(WlrootsWindowSystem, HostileTitlesAreCutAndDecoded) {
     };
     for (const Case& c : cases) {
         compositor.Change(w, [&](FakeToplevel& t) { t.title = c.title; });
-        const WindowId id = windows.ForegroundWindow();
-        EXPECT_EQ(windows.Caption(id), c.expected);
+        EXPECT_TRUE(Eventually([&] { return windows.Caption(id) == c.expected; }))
+            << ToUtf8(windows.Caption(id));
     }
     EXPECT_FALSE(windows.connectionLost());
 }
 
-TEST(WlrootsWindowSystem, ATickSendsNothingButTheReleaseOfAClosedWindow) {
+TEST(WlrootsWindowSystem, SendsNothingButTheReleaseOfAClosedWindow) {
     FakeCompositor compositor;
     const int a = compositor.Add("A", "a", true);
     compositor.Add("B", "b", false);
@@ -282,20 +315,62 @@ TEST(WlrootsWindowSystem, ATickSendsNothingButTheReleaseOfAClosedWindow) {
     const WindowId aId = windows.ForegroundWindow();
     for (int i = 0; i < 20; ++i) {
         compositor.Change(a, [&](FakeToplevel& t) { t.title = "A " + std::to_string(i); });
+        EXPECT_TRUE(
+            Eventually([&] { return windows.Caption(aId) == FromUtf8("A " + std::to_string(i)); }));
         EXPECT_EQ(windows.ForegroundWindow(), aId);
-        EXPECT_EQ(windows.Caption(aId), FromUtf8("A " + std::to_string(i)));
     }
     EXPECT_EQ(windows.bytesSent(), before);
 
     compositor.Close(a);
-    EXPECT_EQ(windows.ForegroundWindow(), 0u);
+    EXPECT_TRUE(Eventually([&] { return windows.ForegroundWindow() == 0; }));
     EXPECT_EQ(windows.Caption(aId), u"");
+    // The compositor gets the release it waits for.
+    EXPECT_TRUE(Eventually([&] { return compositor.releases() == 1; }));
     EXPECT_GT(windows.bytesSent(), before);
-    // The compositor got the release it waits for.
-    for (int i = 0; i < 200 && compositor.releases() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A compositor drops a client that stops reading once the connection is full. Without a tick
+// (a message box holds them), a window whose title changes very often fills it within seconds.
+TEST(WlrootsWindowSystem, KeepsReadingBetweenTicks) {
+    FakeCompositor compositor;
+    const int w = compositor.Add("start", "a", true);
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_FALSE(windows.connectionLost()) << whyNot;
+
+    // 20,000 title changes of 60 bytes, about 2 MB, far past what a socket holds.
+    const std::string padding(50, '.');
+    for (int batch = 0; batch < 40; ++batch) {
+        compositor.Run([&] {
+            for (int i = 0; i < 500; ++i) {
+                compositor.SetTitleNow(w, padding + std::to_string(batch * 500 + i));
+            }
+        });
     }
-    EXPECT_EQ(compositor.releases(), 1);
+    const WindowId id = windows.ForegroundWindow();
+    EXPECT_TRUE(Eventually([&] { return windows.Caption(id) == FromUtf8(padding + "19999"); }));
+    EXPECT_FALSE(windows.connectionLost());
+    EXPECT_TRUE(compositor.hasClients());
+}
+
+TEST(WlrootsWindowSystem, AFloodOfWindowsIsBounded) {
+    FakeCompositor compositor;
+    testing::TempFolder empty;
+    std::string whyNot;
+    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
+    ASSERT_FALSE(windows.connectionLost()) << whyNot;
+    for (int batch = 0; batch < 10; ++batch) {
+        compositor.Run([&] {
+            for (int i = 0; i < 500; ++i) compositor.AddNow("w", "a", false);
+        });
+    }
+    compositor.Add("last", "a", true);
+    // 5,001 announced, 4,096 followed, the rest released at once.
+    EXPECT_TRUE(Eventually([&] { return compositor.releases() == 5001 - 4096; }));
+    EXPECT_EQ(windows.windowCount(), 4096u);
+    EXPECT_EQ(windows.ForegroundWindow(), 0u);  // "last" came past the bound
+    EXPECT_FALSE(windows.connectionLost());
 }
 
 TEST(WlrootsWindowSystem, ACompositorThatGoesAwayIsSeen) {
@@ -307,8 +382,7 @@ TEST(WlrootsWindowSystem, ACompositorThatGoesAwayIsSeen) {
     ASSERT_NE(windows.ForegroundWindow(), 0u);
 
     compositor.DropClients();
-    EXPECT_EQ(windows.ForegroundWindow(), 0u);
-    EXPECT_TRUE(windows.connectionLost());
+    EXPECT_TRUE(Eventually([&] { return windows.connectionLost(); }));
     EXPECT_EQ(windows.ForegroundWindow(), 0u);
 }
 
@@ -320,8 +394,8 @@ TEST(WlrootsWindowSystem, AFinishedManagerEndsTheRecording) {
     WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
     ASSERT_NE(windows.ForegroundWindow(), 0u);
     compositor.Finish();
+    EXPECT_TRUE(Eventually([&] { return windows.connectionLost(); }));
     EXPECT_EQ(windows.ForegroundWindow(), 0u);
-    EXPECT_TRUE(windows.connectionLost());
 }
 
 TEST(WlrootsWindowSystem, SaysWhyItCannotOpen) {
