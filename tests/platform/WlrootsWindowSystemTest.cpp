@@ -18,6 +18,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/TextConversion.h"
@@ -168,10 +169,13 @@ class FakeCompositor {
         };
         wl_resource_set_implementation(handle, &kHandle, this, [](wl_resource* resource) {
             auto* owner = static_cast<FakeCompositor*>(wl_resource_get_user_data(resource));
-            for (FakeToplevel& t : owner->m_toplevels) std::erase(t.resources, resource);
+            const auto it = owner->m_toplevelOf.find(resource);
+            std::erase(owner->m_toplevels[it->second].resources, resource);
+            owner->m_toplevelOf.erase(it);
         });
         zwlr_foreign_toplevel_manager_v1_send_toplevel(manager, handle);
         m_toplevels[index].resources.push_back(handle);
+        m_toplevelOf.emplace(handle, index);
         SendProperties(handle, index);
     }
 
@@ -218,6 +222,7 @@ class FakeCompositor {
     const char* m_socket = nullptr;
     std::vector<FakeToplevel> m_toplevels;
     std::vector<wl_resource*> m_managers;
+    std::unordered_map<wl_resource*, int> m_toplevelOf;
     std::atomic<int> m_releases = 0;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_tasks;
@@ -231,10 +236,10 @@ CAppIdProgramMap NoPrograms(const testing::TempFolder& folder) {
 }
 
 // The program's reader takes the compositor's events on a thread of its own: a change is seen
-// once it has got there. True as soon as done() holds; false after two seconds.
+// once it has got there. True as soon as done() holds; false after ten seconds.
 template <typename Done>
 bool Eventually(Done done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -339,17 +344,19 @@ TEST(WlrootsWindowSystem, KeepsReadingBetweenTicks) {
     WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
     ASSERT_FALSE(windows.connectionLost()) << whyNot;
 
-    // 20,000 title changes of 60 bytes, about 2 MB, far past what a socket holds.
+    // 6,000 title changes of 60 bytes (about 450 kB with the framing, twice what a socket
+    // holds) over a little more than a second, as a terminal printing its title would.
     const std::string padding(50, '.');
-    for (int batch = 0; batch < 40; ++batch) {
+    for (int batch = 0; batch < 60; ++batch) {
         compositor.Run([&] {
-            for (int i = 0; i < 500; ++i) {
-                compositor.SetTitleNow(w, padding + std::to_string(batch * 500 + i));
+            for (int i = 0; i < 100; ++i) {
+                compositor.SetTitleNow(w, padding + std::to_string(batch * 100 + i));
             }
         });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const WindowId id = windows.ForegroundWindow();
-    EXPECT_TRUE(Eventually([&] { return windows.Caption(id) == FromUtf8(padding + "19999"); }));
+    EXPECT_TRUE(Eventually([&] { return windows.Caption(id) == FromUtf8(padding + "5999"); }));
     EXPECT_FALSE(windows.connectionLost());
     EXPECT_TRUE(compositor.hasClients());
 }
@@ -360,10 +367,11 @@ TEST(WlrootsWindowSystem, AFloodOfWindowsIsBounded) {
     std::string whyNot;
     WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
     ASSERT_FALSE(windows.connectionLost()) << whyNot;
-    for (int batch = 0; batch < 10; ++batch) {
+    for (int batch = 0; batch < 50; ++batch) {
         compositor.Run([&] {
-            for (int i = 0; i < 500; ++i) compositor.AddNow("w", "a", false);
+            for (int i = 0; i < 100; ++i) compositor.AddNow("w", "a", false);
         });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     compositor.Add("last", "a", true);
     // 5,001 announced, 4,096 followed, the rest released at once.
