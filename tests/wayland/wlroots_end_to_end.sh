@@ -35,12 +35,21 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# sway refuses to run as root: it runs as nobody in a runtime folder of its own. Root's clients
-# may still connect to its sockets.
-sway_uid=65534
+# sway refuses to run as root: then it runs as nobody in a runtime folder of its own, and root's
+# clients still connect to its sockets. Run by another user, everything runs as that user.
 sway_run="$scratch/sway-run"
 mkdir "$sway_run" "$scratch/shared"
-chown "$sway_uid:$sway_uid" "$sway_run"
+as_sway=()
+if [ "$(id -u)" -eq 0 ]; then
+  sway_uid=65534
+  chown "$sway_uid:$sway_uid" "$sway_run"
+  as_sway=(setpriv --reuid=$sway_uid --regid=$sway_uid --clear-groups)
+  # XWayland, run as nobody, cannot make the shared socket folder itself.
+  if [ ! -d /tmp/.X11-unix ]; then
+    mkdir -p /tmp/.X11-unix
+    chmod 1777 /tmp/.X11-unix
+  fi
+fi
 chmod 700 "$sway_run"
 chmod 777 "$scratch/shared"
 cat >"$scratch/sway.conf" <<'CONF'
@@ -51,8 +60,7 @@ CONF
 chmod 644 "$scratch/sway.conf"
 env -i PATH="$PATH" HOME="$scratch/shared" XDG_RUNTIME_DIR="$sway_run" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  setpriv --reuid=$sway_uid --regid=$sway_uid --clear-groups \
-  sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
+  "${as_sway[@]}" sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
 sway_pid=$!
 pids+=("$sway_pid")
 
@@ -72,9 +80,11 @@ for _ in $(seq 50); do [ -s "$scratch/shared/display" ] && break; sleep 0.1; don
 x_display=$(cat "$scratch/shared/display" 2>/dev/null || true)
 [ -n "$x_display" ] || fail "sway gave no DISPLAY for XWayland"
 # XWayland admits only its own user; the test's clients run as root.
-sway exec "xhost +si:localuser:root > $scratch/shared/xhost 2>&1"
-for _ in $(seq 100); do [ -s "$scratch/shared/xhost" ] && break; sleep 0.1; done
-grep -q "being added" "$scratch/shared/xhost" || fail "xhost: $(cat "$scratch/shared/xhost")"
+if [ "$(id -u)" -eq 0 ]; then
+  sway exec "xhost +si:localuser:root > $scratch/shared/xhost 2>&1"
+  for _ in $(seq 100); do [ -s "$scratch/shared/xhost" ] && break; sleep 0.1; done
+  grep -q "being added" "$scratch/shared/xhost" || fail "xhost: $(cat "$scratch/shared/xhost")"
+fi
 
 home="$scratch/home"
 mkdir -p "$home/Documents" "$scratch/runtime" "$scratch/client-runtime" "$scratch/bin"
