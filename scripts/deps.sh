@@ -14,6 +14,7 @@ packages=(
   lintian appstream desktop-file-utils man-db fonts-liberation2
   dbus kwin-wayland qt6-wayland
   gnome-shell python3-dbusmock gjs libglib2.0-bin dbus xwayland qt6-wayland
+  libwayland-dev libwayland-bin sway xwayland qt6-wayland x11-xserver-utils
 )
 missing=()
 for p in "${packages[@]}"; do

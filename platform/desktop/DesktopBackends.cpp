@@ -2,6 +2,7 @@
 
 #include "platform/gnome/GnomeBackend.h"
 #include "platform/kde/KWinBackend.h"
+#include "platform/wlroots/WlrootsBackend.h"
 #include "platform/x11/X11Backend.h"
 
 namespace vesmar {
@@ -17,6 +18,8 @@ std::unique_ptr<IDesktopBackend> CDesktopBackendOpener::Open(BackendKind kind,
             return OpenKWinBackend(env, whyNot);
         case BackendKind::kGnome:
             return OpenGnomeBackend(env, whyNot, offer);
+        case BackendKind::kWlroots:
+            return OpenWlrootsBackend(env, whyNot);
         default:
             whyNot = "not built into this program";
             return nullptr;
