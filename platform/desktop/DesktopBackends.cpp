@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopBackends.h"
 
+#include "platform/sway/SwayBackend.h"
 #include "platform/x11/X11Backend.h"
 
 namespace vesmar {
@@ -12,6 +13,8 @@ std::unique_ptr<IDesktopBackend> CDesktopBackendOpener::Open(BackendKind kind,
     switch (kind) {
         case BackendKind::kX11:
             return OpenX11Backend(env, whyNot);
+        case BackendKind::kSway:
+            return OpenSwayBackend(env, whyNot);
         default:
             whyNot = "not built into this program";
             return nullptr;

@@ -1,0 +1,56 @@
+// A client connection to a desktop's Unix stream socket (sway, Hyprland, niri), with a receive
+// buffer that never grows past what the caller allows. The desktops' framings (length-prefixed
+// messages, lines) sit on top of it, so every backend reads the same bounded way.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vesmar {
+
+class CUnixStream {
+  public:
+    enum class Received { kData, kNothing, kClosed, kFailed };
+
+    // Connects to the socket at path; null with error set when that is impossible.
+    static std::unique_ptr<CUnixStream> Connect(const std::string& path, std::string& error);
+    ~CUnixStream();
+    CUnixStream(const CUnixStream&) = delete;
+    CUnixStream& operator=(const CUnixStream&) = delete;
+
+    // Writes every byte, waiting at most timeoutMs in all for the peer to take them.
+    bool SendAll(std::string_view bytes, int timeoutMs, std::string& error);
+
+    // Appends what has arrived (one read of at most kChunk bytes) to buffer(), waiting up to
+    // timeoutMs for something to arrive (0: not at all). kClosed once the peer has closed its
+    // end and everything before that was read.
+    Received Receive(int timeoutMs);
+
+    // Received bytes the caller has not consumed yet.
+    std::string& buffer() { return m_buffer; }
+    const std::string& error() const { return m_error; }
+
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+  private:
+    explicit CUnixStream(int fd) : m_fd(fd) {}
+
+    int m_fd;
+    std::string m_buffer;
+    std::string m_error;
+};
+
+// Waits until the monotonic clock passes a point timeoutMs from its creation.
+class CDeadline {
+  public:
+    explicit CDeadline(int timeoutMs);
+    // Milliseconds left, 0 once passed.
+    int Remaining() const;
+
+  private:
+    long long m_endMs;
+};
+
+}  // namespace vesmar
