@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev libqt6opengl6-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev
   xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum
+  sway xwayland qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

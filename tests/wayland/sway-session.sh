@@ -2,7 +2,8 @@
 # Starts and stops a headless sway for tests. Sway refuses to run as root, so it runs as nobody
 # (65534) with a runtime folder of its own; root clients can still use its sockets.
 #
-#   sway-session.sh start DIR   starts sway in DIR (created), waits for its sockets and writes
+#   sway-session.sh start DIR   starts sway in DIR (created; its parents must let nobody
+#                               through), waits for its sockets and writes
 #                               DIR/session.env: SWAY_PID, SWAYSOCK, WAYLAND_DISPLAY (an absolute
 #                               path), and, once an X client has run, DISPLAY and XAUTHORITY
 #   sway-session.sh xenv DIR    starts XWayland through sway and adds DISPLAY and XAUTHORITY
@@ -47,7 +48,18 @@ CONFIG
         "${as_user[@]}" sway -c "$dir/sway.config" >"$dir/sway.log" 2>&1 &
     pid=$!
     sock_of() { compgen -G "$runtime/sway-ipc.*.$pid.sock" | head -n 1; }
-    if ! wait_for 30 sh -c "[ -S '$runtime/wayland-1' ] && ls '$runtime'/sway-ipc.*.$pid.sock >/dev/null 2>&1"; then
+    up() {
+        kill -0 "$pid" 2>/dev/null || return 2
+        [ -S "$runtime/wayland-1" ] && [ -n "$(sock_of)" ]
+    }
+    status=0
+    for _ in $(seq 300); do
+        status=0
+        up || status=$?
+        [ "$status" -eq 1 ] || break
+        sleep 0.1
+    done
+    if [ "$status" -ne 0 ]; then
         echo "sway did not start; its log:" >&2
         cat "$dir/sway.log" >&2
         kill "$pid" 2>/dev/null || true
