@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopBackends.h"
 
+#include "platform/hyprland/HyprlandBackend.h"
+#include "platform/niri/NiriBackend.h"
 #include "platform/sway/SwayBackend.h"
 #include "platform/x11/X11Backend.h"
 
@@ -15,6 +17,10 @@ std::unique_ptr<IDesktopBackend> CDesktopBackendOpener::Open(BackendKind kind,
             return OpenX11Backend(env, whyNot);
         case BackendKind::kSway:
             return OpenSwayBackend(env, whyNot);
+        case BackendKind::kHyprland:
+            return OpenHyprlandBackend(env, whyNot);
+        case BackendKind::kNiri:
+            return OpenNiriBackend(env, whyNot);
         default:
             whyNot = "not built into this program";
             return nullptr;

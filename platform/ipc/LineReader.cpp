@@ -2,6 +2,10 @@
 
 namespace vesmar {
 
+CLineReader::~CLineReader() {
+    if (!m_skipping) m_stream.buffer().erase(0, m_start);
+}
+
 CLineReader::Result CLineReader::Next(std::string& line, int timeoutMs) {
     const CDeadline deadline(timeoutMs);
     for (;;) {

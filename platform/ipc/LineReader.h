@@ -17,6 +17,11 @@ class CLineReader {
     // stream must outlive the reader.
     CLineReader(CUnixStream& stream, std::size_t maxLength)
         : m_stream(stream), m_maxLength(maxLength) {}
+    // Leaves the stream's buffer starting at the first byte not read as a line, for whoever
+    // reads the stream next.
+    ~CLineReader();
+    CLineReader(const CLineReader&) = delete;
+    CLineReader& operator=(const CLineReader&) = delete;
 
     // The next whole line without its newline, waiting up to timeoutMs for it (0: only what has
     // arrived). kOverlong: a line past the limit was dropped; the next call goes on after it.

@@ -104,4 +104,27 @@ CUnixStream::Received CUnixStream::Receive(int timeoutMs) {
     }
 }
 
+bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
+                        std::string& error) {
+    const CDeadline deadline(timeoutMs);
+    for (;;) {
+        if (stream.buffer().size() > maxBytes) {
+            error = "the reply is larger than " + std::to_string(maxBytes) + " bytes";
+            return false;
+        }
+        switch (stream.Receive(deadline.Remaining())) {
+            case CUnixStream::Received::kData:
+                continue;
+            case CUnixStream::Received::kClosed:
+                return true;
+            case CUnixStream::Received::kNothing:
+                error = "no whole reply within " + std::to_string(timeoutMs) + " ms";
+                return false;
+            case CUnixStream::Received::kFailed:
+                error = stream.error();
+                return false;
+        }
+    }
+}
+
 }  // namespace vesmar

@@ -42,6 +42,11 @@ class CUnixStream {
     std::string m_error;
 };
 
+// Reads until the peer closes its end, leaving everything in stream.buffer(); false with error
+// set when that takes longer than timeoutMs, passes maxBytes, or fails.
+bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
+                        std::string& error);
+
 // Waits until the monotonic clock passes a point timeoutMs from its creation.
 class CDeadline {
   public:
