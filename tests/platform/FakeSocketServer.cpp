@@ -64,6 +64,11 @@ void CFakePeer::Send(std::string bytes) {
     m_wake.notify_all();
 }
 
+void CFakePeer::WaitUntilSent() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_queue.empty() && !m_sending; });
+}
+
 void CFakePeer::CloseAfterSending() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -86,14 +91,21 @@ void CFakePeer::WriteQueued() {
             }
             bytes = std::move(m_queue.front());
             m_queue.pop_front();
+            m_sending = true;
         }
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;  // the client went away
+            if (n <= 0) break;  // the client went away
             sent += static_cast<std::size_t>(n);
         }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sending = false;
+        }
+        m_wake.notify_all();
+        if (sent < bytes.size()) return;
     }
 }
 

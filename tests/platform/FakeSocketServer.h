@@ -28,6 +28,8 @@ class CFakePeer {
 
     // Queued and sent in order by the peer's own thread.
     void Send(std::string bytes);
+    // Waits until everything queued so far is in the client's socket.
+    void WaitUntilSent();
     // Ends the connection once everything queued is sent.
     void CloseAfterSending();
     // Ends it now (the compositor crashed).
@@ -42,6 +44,7 @@ class CFakePeer {
     std::condition_variable m_wake;
     std::deque<std::string> m_queue;
     bool m_closing = false;
+    bool m_sending = false;
     std::thread m_writer;
 };
 
