@@ -4,6 +4,7 @@
 # caption with plausible seconds and name each program, the XWayland one from its pid.
 #
 #   sway-end-to-end.sh VESMAR VESMAR_REPORT TEST_WINDOW
+# VESMAR_DISABLE_BACKENDS is passed on to vesmar: "sway" tests the generic wlroots backend here.
 # Exit status 77 (skipped) when sway is not installed.
 set -euo pipefail
 
@@ -47,6 +48,7 @@ session=(env -i PATH="$PATH" HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.
     XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
     SWAYSOCK="$SWAYSOCK" DISPLAY="$DISPLAY")
 [ -n "${XAUTHORITY:-}" ] && session+=(XAUTHORITY="$XAUTHORITY")
+disabled=(VESMAR_DISABLE_BACKENDS="${VESMAR_DISABLE_BACKENDS:-}")
 
 # The view whose pid is $1, as "id shell"; empty until it is mapped.
 view_of() {
@@ -73,7 +75,7 @@ wait_for_view() {  # wait_for_view PID WHAT: prints the view id
 }
 focus() { swaymsg -s "$SWAYSOCK" "[con_id=$1] focus" >/dev/null; }
 
-"${session[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
+"${session[@]}" "${disabled[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
 vesmar_pid=$!
 pids+=("$vesmar_pid")
 read -r vesmar_view vesmar_shell < <(wait_for_view "$vesmar_pid" vesmar)
@@ -105,11 +107,12 @@ focus "$native_view"
 sleep 4
 focus "$vesmar_view"
 
+kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended on its own"
 kill -TERM "$vesmar_pid"
 for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end on SIGTERM"
 grep -q "sway is gone\|records nothing\|nothing is recorded" "$tmp/vesmar.log" &&
-    fail "vesmar did not record through sway"
+    fail "vesmar recorded nothing"
 
 "$report" --log-dir "$tmp/home/Documents/Vesmar/Log" --date "$(date +%F)" --format json today \
     >"$tmp/report.json" || fail "vesmar-report failed"
