@@ -42,7 +42,7 @@ focus_on_window_activation focus
 CONFIG
     chmod 0644 "$dir/sway.config"
     as_user=()
-    if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=$uid --regid=$uid --clear-groups); fi
+    if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv "--reuid=$uid" "--regid=$uid" --clear-groups); fi
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
         WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${as_user[@]}" sway -c "$dir/sway.config" >"$dir/sway.log" 2>&1 &
