@@ -3,14 +3,16 @@
 # non-ASCII captions, take the focus in turn; after SIGTERM the day's files must credit each
 # caption with plausible seconds and name each program, the XWayland one from its pid.
 #
-#   sway-end-to-end.sh VESMAR VESMAR_REPORT TEST_WINDOW
+#   sway-end-to-end.sh VESMAR VESMAR_REPORT TEST_WINDOW [sigterm|logout]
+# "logout" ends sway instead ("swaymsg exit"): vesmar must see its desktop go, save and end.
 # VESMAR_DISABLE_BACKENDS is passed on to vesmar: "sway" tests the generic wlroots backend here.
-# Exit status 77 (skipped) when sway is not installed.
+# Exit status 77 (skipped) when sway is not installed. KEEP=1 keeps the work folder.
 set -euo pipefail
 
 vesmar=$1
 report=$2
 test_window=$3
+ending=${4:-sigterm}
 here=$(cd "$(dirname "$0")" && pwd)
 
 command -v sway >/dev/null || { echo "sway is not installed: skipped"; exit 77; }
@@ -21,7 +23,7 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     "$here/sway-session.sh" stop "$tmp/sway" || true
-    rm -rf "$tmp"
+    [ -n "${KEEP:-}" ] || rm -rf "$tmp"
 }
 trap cleanup EXIT
 
@@ -108,9 +110,13 @@ sleep 4
 focus "$vesmar_view"
 
 kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended on its own"
-kill -TERM "$vesmar_pid"
+if [ "$ending" = logout ]; then
+    swaymsg -s "$SWAYSOCK" exit >/dev/null 2>&1 || true
+else
+    kill -TERM "$vesmar_pid"
+fi
 for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end on SIGTERM"
+kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end ($ending)"
 grep -q "sway is gone\|records nothing\|nothing is recorded" "$tmp/vesmar.log" &&
     fail "vesmar recorded nothing"
 
