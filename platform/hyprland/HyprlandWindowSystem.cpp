@@ -16,15 +16,16 @@ std::unique_ptr<CHyprlandWindowSystem> CHyprlandWindowSystem::Open(const std::st
     std::unique_ptr<CHyprlandWindowSystem> windows(new CHyprlandWindowSystem(folder));
     // Events first: a change after the request is then seen as an event.
     bool unreachable = false;
-    if (!windows->ConnectEvents(whyNot) || !windows->AskActiveWindow(whyNot, unreachable)) {
+    if (!windows->ConnectEvents(whyNot, unreachable) ||
+        !windows->AskActiveWindow(whyNot, unreachable)) {
         return nullptr;
     }
     return windows;
 }
 
-bool CHyprlandWindowSystem::ConnectEvents(std::string& whyNot) {
+bool CHyprlandWindowSystem::ConnectEvents(std::string& whyNot, bool& nobodyListens) {
     m_lines.reset();
-    m_events = CUnixStream::Connect(m_folder + "/.socket2.sock", whyNot);
+    m_events = CUnixStream::Connect(m_folder + "/.socket2.sock", whyNot, &nobodyListens);
     if (!m_events) return false;
     m_lines = std::make_unique<CLineReader>(*m_events, kMaxEventLine);
     return true;
@@ -32,8 +33,8 @@ bool CHyprlandWindowSystem::ConnectEvents(std::string& whyNot) {
 
 bool CHyprlandWindowSystem::AskActiveWindow(std::string& whyNot, bool& unreachable) {
     ++m_requests;
-    std::unique_ptr<CUnixStream> request = CUnixStream::Connect(m_folder + "/.socket.sock", whyNot);
-    unreachable = !request;
+    std::unique_ptr<CUnixStream> request =
+        CUnixStream::Connect(m_folder + "/.socket.sock", whyNot, &unreachable);
     if (!request) return false;
     std::optional<HyprlandWindow> active;
     if (!request->SendAll("j/activewindow", kReplyTimeoutMs, whyNot) ||
@@ -57,9 +58,15 @@ void CHyprlandWindowSystem::GiveUp(const std::string& whyNot) {
 
 void CHyprlandWindowSystem::TakeInEvents() {
     std::string whyNot;
+    bool nobodyListens = false;
     if (!m_lines) {
-        if (!ConnectEvents(whyNot)) return GiveUp(whyNot);
         m_stale = true;
+        if (!ConnectEvents(whyNot, nobodyListens)) {
+            // Hyprland busy: nothing is credited, and the next tick tries again.
+            m_focused.reset();
+            if (nobodyListens) GiveUp(whyNot);
+            return;
+        }
     }
     std::string line;
     for (;;) {
@@ -75,7 +82,7 @@ void CHyprlandWindowSystem::TakeInEvents() {
         if (result == CLineReader::Result::kOverlong) continue;
         m_lines.reset();
         m_events.reset();
-        if (!ConnectEvents(whyNot)) return GiveUp(whyNot);
+        if (!ConnectEvents(whyNot, nobodyListens) && nobodyListens) return GiveUp(whyNot);
         break;  // the new stream is read at the next tick
     }
     if (!m_stale) return;

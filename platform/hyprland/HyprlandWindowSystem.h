@@ -45,7 +45,8 @@ class CHyprlandWindowSystem : public IDesktopBackend {
   private:
     explicit CHyprlandWindowSystem(std::string folder);
 
-    bool ConnectEvents(std::string& whyNot);
+    // nobodyListens is set when the event socket has no Hyprland behind it any more.
+    bool ConnectEvents(std::string& whyNot, bool& nobodyListens);
     // Reads the active window; false with whyNot set when the reply is not usable, and
     // unreachable set when nothing listens on the request socket any more.
     bool AskActiveWindow(std::string& whyNot, bool& unreachable);

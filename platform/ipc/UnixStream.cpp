@@ -42,7 +42,9 @@ int CDeadline::Remaining() const {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-std::unique_ptr<CUnixStream> CUnixStream::Connect(const std::string& path, std::string& error) {
+std::unique_ptr<CUnixStream> CUnixStream::Connect(const std::string& path, std::string& error,
+                                                  bool* nobodyListens) {
+    if (nobodyListens != nullptr) *nobodyListens = false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof(address.sun_path)) {
@@ -55,8 +57,19 @@ std::unique_ptr<CUnixStream> CUnixStream::Connect(const std::string& path, std::
         error = std::string("cannot create a socket: ") + std::strerror(errno);
         return nullptr;
     }
-    // A local connect completes at once or fails at once; EAGAIN means a full backlog.
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    // A local connect completes or fails at once; EAGAIN means a full backlog, worth a few
+    // short retries.
+    int result = -1;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        if (result == 0 || (errno != EAGAIN && errno != EINTR)) break;
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    if (result != 0) {
+        if (nobodyListens != nullptr) {
+            *nobodyListens = errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR;
+        }
         error = "cannot connect to \"" + path + "\": " + std::strerror(errno);
         close(fd);
         return nullptr;

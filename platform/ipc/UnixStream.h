@@ -14,8 +14,11 @@ class CUnixStream {
   public:
     enum class Received { kData, kNothing, kClosed, kFailed };
 
-    // Connects to the socket at path; null with error set when that is impossible.
-    static std::unique_ptr<CUnixStream> Connect(const std::string& path, std::string& error);
+    // Connects to the socket at path; null with error set when that is impossible, and
+    // nobodyListens set when no socket is there or nothing accepts on it (the peer has ended),
+    // as against a peer too busy to take the connection.
+    static std::unique_ptr<CUnixStream> Connect(const std::string& path, std::string& error,
+                                                bool* nobodyListens = nullptr);
     ~CUnixStream();
     CUnixStream(const CUnixStream&) = delete;
     CUnixStream& operator=(const CUnixStream&) = delete;

@@ -27,8 +27,7 @@ std::unique_ptr<CNiriWindowSystem> CNiriWindowSystem::Open(const std::string& pa
 std::unique_ptr<CUnixStream> CNiriWindowSystem::Ask(std::string_view request, std::string& reply,
                                                     std::string& whyNot) {
     ++m_requests;
-    std::unique_ptr<CUnixStream> stream = CUnixStream::Connect(m_path, whyNot);
-    m_unreachable = !stream;
+    std::unique_ptr<CUnixStream> stream = CUnixStream::Connect(m_path, whyNot, &m_unreachable);
     if (!stream || !stream->SendAll(request, kReplyTimeoutMs, whyNot)) return nullptr;
     CLineReader lines(*stream, kMaxLine);
     switch (lines.Next(reply, kReplyTimeoutMs)) {
@@ -82,7 +81,7 @@ void CNiriWindowSystem::TakeInEvents() {
     }
     if (StartEvents(whyNot)) return;
     m_windows.Clear();
-    if (!m_unreachable) return;  // answered badly: tried again at the next tick
+    if (!m_unreachable) return;  // busy, or answered badly: tried again at the next tick
     std::fprintf(stderr, "vesmar: niri is gone: %s\n", whyNot.c_str());
     m_lost = true;
 }

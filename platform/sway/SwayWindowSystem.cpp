@@ -58,7 +58,7 @@ CSwayWindowSystem::~CSwayWindowSystem() = default;
 
 bool CSwayWindowSystem::Connect(std::string& whyNot) {
     m_reader.reset();
-    m_events = CUnixStream::Connect(m_path, whyNot);
+    m_events = CUnixStream::Connect(m_path, whyNot, &m_nobodyListens);
     if (!m_events) return false;
     m_reader = std::make_unique<CSwayMessageReader>(*m_events, kMaxMessage);
     std::string reply;
@@ -73,7 +73,7 @@ bool CSwayWindowSystem::Connect(std::string& whyNot) {
     // The tree comes after the subscription, on a connection of its own: events that arrive
     // meanwhile are newer than or as new as the tree, and taking them in afterwards, in order,
     // ends on the present state.
-    std::unique_ptr<CUnixStream> query = CUnixStream::Connect(m_path, whyNot);
+    std::unique_ptr<CUnixStream> query = CUnixStream::Connect(m_path, whyNot, &m_nobodyListens);
     if (!query) return false;
     CSwayMessageReader queryReader(*query, kMaxMessage);
     ++m_requests;
@@ -108,11 +108,9 @@ void CSwayWindowSystem::TakeInEvents() {
     if (Connect(whyNot)) return;
     m_focused.reset();
     m_reader.reset();
-    if (m_events) {
-        // Sway took the connection but gave no sane answer: tried again at the next tick.
-        m_events.reset();
-        return;
-    }
+    m_events.reset();
+    // Sway busy, or answering nonsense: tried again at the next tick.
+    if (!m_nobodyListens) return;
     std::fprintf(stderr, "vesmar: sway is gone: %s\n", whyNot.c_str());
     m_lost = true;
 }

@@ -58,6 +58,8 @@ class CSwayWindowSystem : public IDesktopBackend {
     std::unique_ptr<CSwayMessageReader> m_reader;
     std::optional<SwayView> m_focused;
     bool m_lost = false;
+    // The last connection failed because nothing listens on the socket any more.
+    bool m_nobodyListens = false;
     std::uint64_t m_requests = 0;
 };
 
