@@ -73,6 +73,13 @@ std::optional<SwayWindowEvent> ParseSwayWindowEvent(std::string_view payload) {
     return parsed;
 }
 
+bool IsSwaySuccess(std::string_view reply) {
+    const json parsed = ParseDesktopJson(reply);
+    if (!parsed.is_object()) return false;
+    const auto success = parsed.find("success");
+    return success != parsed.end() && success->is_boolean() && success->get<bool>();
+}
+
 void ApplySwayEvent(std::optional<SwayView>& focused, std::uint32_t type,
                     std::string_view payload) {
     if (type == kSwayWorkspaceEvent) {

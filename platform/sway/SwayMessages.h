@@ -35,6 +35,9 @@ struct SwayWindowEvent {
 // A window event's payload; nothing when it is not one.
 std::optional<SwayWindowEvent> ParseSwayWindowEvent(std::string_view payload);
 
+// True for a reply {"success": true} (to SUBSCRIBE).
+bool IsSwaySuccess(std::string_view reply);
+
 // Follows the focused view through one event of type (window, workspace or another).
 void ApplySwayEvent(std::optional<SwayView>& focused, std::uint32_t type, std::string_view payload);
 

@@ -66,7 +66,7 @@ bool CSwayWindowSystem::Connect(std::string& whyNot) {
     if (!Ask(*m_events, *m_reader, kSwaySubscribe, R"(["window","workspace"])", reply, whyNot)) {
         return false;
     }
-    if (reply.find("true") == std::string::npos) {
+    if (!IsSwaySuccess(reply)) {
         whyNot = "sway refused the subscription to window events";
         return false;
     }

@@ -281,6 +281,7 @@ TEST_F(SwayBackendTest, RefusesWhatIsNotSway) {
     };
     const Case cases[] = {
         {"subscription refused", R"({"success":false})", Tree("")},
+        {"subscription answered with garbage", R"(["true"])", Tree("")},
         {"tree not JSON", R"({"success":true})", "<html>"},
         {"tree truncated", R"({"success":true})", Tree(View(5, 1, "a", true)).substr(0, 50)},
     };
