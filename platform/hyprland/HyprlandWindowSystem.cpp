@@ -69,15 +69,17 @@ void CHyprlandWindowSystem::TakeInEvents() {
         }
     }
     std::string line;
+    std::size_t taken = 0;
     for (;;) {
         const CLineReader::Result result = m_lines->Next(line, 0);
         if (result == CLineReader::Result::kNothing) break;
         if (result == CLineReader::Result::kLine) {
             if (HyprlandEventTouchesFocus(line, m_focused ? m_focused->id : 0)) m_stale = true;
-            continue;
+            taken += line.size();
+            if (taken <= kMaxEventBytesPerTick) continue;
         }
-        // An event too long to read may have been about the focus; a closed stream is
-        // opened again, or Hyprland has ended.
+        // An event too long to read may have been about the focus; a flood or a closed
+        // stream is dropped and the stream opened again, unless Hyprland has ended.
         m_stale = true;
         if (result == CLineReader::Result::kOverlong) continue;
         m_lines.reset();

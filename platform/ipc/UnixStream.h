@@ -10,6 +10,11 @@
 
 namespace vesmar {
 
+// Most event bytes one tick takes in. Past it the events come faster than they can be followed
+// (a window renaming itself without pause): the backend drops the backlog and reads the present
+// state afresh, so a flood never holds up the program.
+inline constexpr std::size_t kMaxEventBytesPerTick = 4 * 1024 * 1024;
+
 class CUnixStream {
   public:
     enum class Received { kData, kNothing, kClosed, kFailed };

@@ -68,13 +68,15 @@ void CNiriWindowSystem::TakeInEvents() {
     std::string whyNot;
     if (m_lines) {
         std::string line;
-        for (;;) {
+        std::size_t taken = 0;
+        while (taken <= kMaxEventBytesPerTick) {
             const CLineReader::Result result = m_lines->Next(line, 0);
             if (result == CLineReader::Result::kNothing) return;
             if (result != CLineReader::Result::kLine || !m_windows.Apply(line)) break;
+            taken += line.size();
         }
-        // Garbage, a line too long to read, or the end of the stream: nothing is credited
-        // until a new stream says the state again.
+        // A flood, garbage, a line too long to read, or the end of the stream: nothing is
+        // credited until a new stream says the state again.
         m_windows.Clear();
         m_lines.reset();
         m_events.reset();

@@ -90,16 +90,19 @@ bool CSwayWindowSystem::Connect(std::string& whyNot) {
 void CSwayWindowSystem::TakeInEvents() {
     if (m_lost) return;
     if (m_reader) {
-        for (;;) {
+        std::size_t taken = 0;
+        while (taken <= kMaxEventBytesPerTick) {
             std::uint32_t type = 0;
             std::string payload;
             const CSwayMessageReader::Result result = m_reader->Next(type, payload, 0);
             if (result == CSwayMessageReader::Result::kNothing) return;
             if (result != CSwayMessageReader::Result::kMessage) break;
             ApplySwayEvent(m_focused, type, payload);
+            taken += payload.size();
         }
-        // The stream can no longer be followed, or sway closed it: what is cached may be
-        // stale, so nothing is credited until a fresh tree says what has the focus.
+        // The stream can no longer be followed (a flood, garbage, an overlong message), or
+        // sway closed it: what is cached may be stale, so nothing is credited until a fresh
+        // tree says what has the focus.
         m_focused.reset();
         m_reader.reset();
         m_events.reset();

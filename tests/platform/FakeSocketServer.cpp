@@ -64,6 +64,10 @@ void CFakePeer::Send(std::string bytes) {
     m_wake.notify_all();
 }
 
+bool CFakePeer::HoldUnread(int bytes) {
+    return setsockopt(m_fd, SOL_SOCKET, SO_SNDBUFFORCE, &bytes, sizeof(bytes)) == 0;
+}
+
 void CFakePeer::WaitUntilSent() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_wake.wait(lock, [this] { return m_queue.empty() && !m_sending; });

@@ -28,6 +28,9 @@ class CFakePeer {
 
     // Queued and sent in order by the peer's own thread.
     void Send(std::string bytes);
+    // Lets the socket hold bytes the client has not read yet, past the system's usual limit
+    // (root only); false when refused.
+    bool HoldUnread(int bytes);
     // Waits until everything queued so far is in the client's socket.
     void WaitUntilSent();
     // Ends the connection once everything queued is sent.

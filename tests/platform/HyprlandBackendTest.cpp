@@ -11,6 +11,7 @@
 #include "platform/hyprland/HyprlandBackend.h"
 #include "platform/hyprland/HyprlandMessages.h"
 #include "platform/hyprland/HyprlandWindowSystem.h"
+#include "platform/ipc/UnixStream.h"
 #include "tests/platform/FakeSocketServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -243,6 +244,29 @@ TEST_F(HyprlandBackendTest, CreditsNothingOnABadReplyAndAsksAgain) {
         ++asked;
         EXPECT_FALSE(windows->connectionLost());
     }
+}
+
+TEST_F(HyprlandBackendTest, DropsAFloodOfEventsAndAsksOnce) {
+    const std::string other = "windowtitlev2>>20," + std::string(1000, 'f') + "\n";
+    std::string flood;
+    while (flood.size() <= kMaxEventBytesPerTick + 100000) flood += other;
+    CFakePeer* listener = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(hyprland.mutex);
+        listener = hyprland.listener;
+    }
+    ASSERT_NE(listener, nullptr);
+    if (!listener->HoldUnread(4 * int(flood.size()))) {
+        GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
+    }
+    hyprland.SetReply(Active("0x40", 400, "after"));
+    listener->Send(flood);
+    listener->WaitUntilSent();
+    // None of these events is about the focus, but a flood cannot be followed: the backlog is
+    // dropped, the stream opened again, and the active window asked once.
+    ASSERT_TRUE(TickUntilAsked(2));
+    EXPECT_EQ(windows->ForegroundWindow(), 0x40u);
+    EXPECT_EQ(hyprland.events.connections(), 2);
 }
 
 TEST_F(HyprlandBackendTest, HyprlandGoingAwayIsALostConnection) {

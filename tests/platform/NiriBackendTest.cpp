@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ipc/UnixStream.h"
 #include "platform/niri/NiriBackend.h"
 #include "platform/niri/NiriMessages.h"
 #include "platform/niri/NiriWindowSystem.h"
@@ -210,6 +211,30 @@ TEST_F(NiriBackendTest, StartsTheStreamAgainAfterGarbageOrAnOverlongLine) {
         EXPECT_EQ(niri.streams, ++streams);
         EXPECT_FALSE(windows->connectionLost());
     }
+}
+
+TEST_F(NiriBackendTest, DropsAFloodOfEventsAndStartsTheStreamAgain) {
+    {
+        std::lock_guard<std::mutex> lock(niri.mutex);
+        niri.state = R"({"WindowsChanged":{"windows":[)" + Window(9, 90, "after", true) + "]}}";
+    }
+    const std::string rename = R"({"WindowOpenedOrChanged":{"window":)" +
+                               Window(2, 20, std::string(1000, 'f'), false) + "}}\n";
+    std::string flood;
+    while (flood.size() <= kMaxEventBytesPerTick + 100000) flood += rename;
+    CFakePeer* listener = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(niri.mutex);
+        listener = niri.listener;
+    }
+    ASSERT_NE(listener, nullptr);
+    if (!listener->HoldUnread(4 * int(flood.size()))) {
+        GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
+    }
+    listener->Send(flood);
+    listener->WaitUntilSent();
+    ASSERT_TRUE(Eventually(9, u"after"));
+    EXPECT_EQ(niri.streams, 2);
 }
 
 TEST_F(NiriBackendTest, NiriGoingAwayIsALostConnection) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ipc/UnixStream.h"
 #include "platform/sway/SwayBackend.h"
 #include "platform/sway/SwayIpc.h"
 #include "platform/sway/SwayMessages.h"
@@ -261,6 +262,25 @@ TEST_F(SwayBackendTest, StartsAfreshAfterGarbageOrAnOverlongMessage) {
         EXPECT_EQ(windows->Caption(want), u"fresh");
         EXPECT_FALSE(windows->connectionLost());
     }
+}
+
+TEST_F(SwayBackendTest, DropsAFloodOfEventsAndReadsTheTreeAgain) {
+    auto windows = Open();
+    ASSERT_TRUE(windows);
+    sway.SetTree(Tree(View(9, 900, "after the flood", true)));
+    // More event bytes than one tick takes in, all there before the tick.
+    std::string flood;
+    const std::string rename = EncodeSwayMessage(
+        kSwayWindowEvent, WindowEvent("title", View(6, 200, std::string(1000, 'f'))));
+    while (flood.size() <= kMaxEventBytesPerTick + 100000) flood += rename;
+    if (!sway.Subscriber().HoldUnread(4 * int(flood.size()))) {
+        GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
+    }
+    sway.Subscriber().Send(flood);
+    sway.Subscriber().WaitUntilSent();
+    ASSERT_TRUE(Eventually(*windows, 9));
+    EXPECT_EQ(windows->Caption(9), u"after the flood");
+    EXPECT_EQ(sway.treeRequests, 2);
 }
 
 TEST_F(SwayBackendTest, SwayGoingAwayIsALostConnection) {
