@@ -11,6 +11,7 @@
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
 #include "app/Resources.h"
+#include "app/WaylandLossGuard.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
@@ -42,6 +43,14 @@ void SaveAtProcessExit() {
     if (g_pMainDialog == nullptr) return;
     if (g_pMessageSink != nullptr) g_pMessageSink->SetQuiet();
     g_pMainDialog->OnDestroy();
+}
+
+// Qt's Wayland layer is about to end the process: only the files, since the window can no
+// longer be closed.
+void SaveBeforeQtEnds() {
+    if (g_pMainDialog == nullptr) return;
+    if (g_pMessageSink != nullptr) g_pMessageSink->SetQuiet();
+    g_pMainDialog->SaveNow();
 }
 
 }  // namespace
@@ -98,6 +107,7 @@ int CVesmarApp::InitInstance() {
     g_pMessageSink = &messages;
     static const bool registered = (std::atexit(SaveAtProcessExit) == 0);
     (void)registered;
+    SaveWhenWaylandIsLost(SaveBeforeQtEnds);
 
     dlg.OnInitDialog();
     if (m_bStartMinimized) {

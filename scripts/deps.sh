@@ -15,6 +15,7 @@ packages=(
   dbus kwin-wayland qt6-wayland
   gnome-shell python3-dbusmock gjs libglib2.0-bin dbus xwayland qt6-wayland
   libwayland-dev libwayland-bin sway xwayland qt6-wayland x11-xserver-utils
+  sway xwayland qt6-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,10 @@
 #include "platform/desktop/DesktopBackends.h"
 
 #include "platform/gnome/GnomeBackend.h"
+#include "platform/hyprland/HyprlandBackend.h"
 #include "platform/kde/KWinBackend.h"
+#include "platform/niri/NiriBackend.h"
+#include "platform/sway/SwayBackend.h"
 #include "platform/wlroots/WlrootsBackend.h"
 #include "platform/x11/X11Backend.h"
 
@@ -20,6 +23,12 @@ std::unique_ptr<IDesktopBackend> CDesktopBackendOpener::Open(BackendKind kind,
             return OpenGnomeBackend(env, whyNot, offer);
         case BackendKind::kWlroots:
             return OpenWlrootsBackend(env, whyNot);
+        case BackendKind::kSway:
+            return OpenSwayBackend(env, whyNot);
+        case BackendKind::kHyprland:
+            return OpenHyprlandBackend(env, whyNot);
+        case BackendKind::kNiri:
+            return OpenNiriBackend(env, whyNot);
         default:
             whyNot = "not built into this program";
             return nullptr;

@@ -1,0 +1,7 @@
+# One sample of the foreground window through the compositors' IPC (sway, Hyprland, niri).
+vesmar_bench(sampler_ipc_bench
+  ${CMAKE_CURRENT_LIST_DIR}/sampler_ipc.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/FakeSocketServer.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/TempFolder.cpp
+  LIBS vesmar_recording vesmar_platform_sway vesmar_platform_hyprland vesmar_platform_niri
+    vesmar_platform_posix)

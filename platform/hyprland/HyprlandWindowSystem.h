@@ -1,0 +1,66 @@
+// The desktop seen through Hyprland's IPC. The event socket says when the focus or the focused
+// window's title may have changed; only then, at the next tick, one "j/activewindow" request on
+// the request socket reads the window's address, pid and title. A tick without such an event
+// takes in what has arrived and asks nothing. Hyprland gone is a lost connection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/DesktopBackend.h"
+#include "platform/hyprland/HyprlandMessages.h"
+
+namespace vesmar {
+
+class CUnixStream;
+class CLineReader;
+
+class CHyprlandWindowSystem : public IDesktopBackend {
+  public:
+    static constexpr std::size_t kMaxReply = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxEventLine = 4 * 1024 * 1024;
+    static constexpr int kReplyTimeoutMs = 1000;
+
+    // Hyprland's sockets in folder (".socket.sock" and ".socket2.sock"); null with whyNot set
+    // when they do not answer as Hyprland.
+    static std::unique_ptr<CHyprlandWindowSystem> Open(const std::string& folder,
+                                                       std::string& whyNot);
+    ~CHyprlandWindowSystem() override;
+    CHyprlandWindowSystem(const CHyprlandWindowSystem&) = delete;
+    CHyprlandWindowSystem& operator=(const CHyprlandWindowSystem&) = delete;
+
+    WindowId ForegroundWindow() override;
+    WindowId Owner(WindowId) override { return 0; }
+    std::optional<ProcessId> WindowProcess(WindowId window) override;
+    std::u16string Caption(WindowId window) override;
+
+    bool connectionLost() const override { return m_lost; }
+    std::string Name() const override { return "hyprland"; }
+
+    // Requests sent since the start, for measurements.
+    std::uint64_t requests() const { return m_requests; }
+
+  private:
+    explicit CHyprlandWindowSystem(std::string folder);
+
+    // nobodyListens is set when the event socket has no Hyprland behind it any more.
+    bool ConnectEvents(std::string& whyNot, bool& nobodyListens);
+    // Reads the active window; false with whyNot set when the reply is not usable, and
+    // unreachable set when nothing listens on the request socket any more.
+    bool AskActiveWindow(std::string& whyNot, bool& unreachable);
+    void TakeInEvents();
+    void GiveUp(const std::string& whyNot);
+
+    std::string m_folder;
+    std::unique_ptr<CUnixStream> m_events;
+    std::unique_ptr<CLineReader> m_lines;
+    std::optional<HyprlandWindow> m_focused;
+    // An event said the focus or its title may have changed since the last request.
+    bool m_stale = true;
+    bool m_lost = false;
+    std::uint64_t m_requests = 0;
+};
+
+}  // namespace vesmar

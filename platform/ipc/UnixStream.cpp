@@ -1,0 +1,143 @@
+#include "platform/ipc/UnixStream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace vesmar {
+namespace {
+
+long long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for events on fd; false on timeout or error (errno says which).
+bool WaitFor(int fd, short events, int timeoutMs) {
+    pollfd entry{fd, events, 0};
+    for (;;) {
+        const int ready = poll(&entry, 1, timeoutMs);
+        if (ready > 0) return true;
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        if (errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+CDeadline::CDeadline(int timeoutMs) : m_endMs(MonotonicMs() + timeoutMs) {}
+
+int CDeadline::Remaining() const {
+    const long long left = m_endMs - MonotonicMs();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::unique_ptr<CUnixStream> CUnixStream::Connect(const std::string& path, std::string& error,
+                                                  bool* nobodyListens) {
+    if (nobodyListens != nullptr) *nobodyListens = false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address.sun_path)) {
+        error = "socket path \"" + path + "\" is empty or too long";
+        return nullptr;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = std::string("cannot create a socket: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // A local connect completes or fails at once; EAGAIN means a full backlog, worth a few
+    // short retries.
+    int result = -1;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        if (result == 0 || (errno != EAGAIN && errno != EINTR)) break;
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    if (result != 0) {
+        if (nobodyListens != nullptr) {
+            *nobodyListens = errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR;
+        }
+        error = "cannot connect to \"" + path + "\": " + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<CUnixStream>(new CUnixStream(fd));
+}
+
+CUnixStream::~CUnixStream() { close(m_fd); }
+
+bool CUnixStream::SendAll(std::string_view bytes, int timeoutMs, std::string& error) {
+    const CDeadline deadline(timeoutMs);
+    while (!bytes.empty()) {
+        const ssize_t sent = send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitFor(m_fd, POLLOUT, deadline.Remaining())) {
+            continue;
+        }
+        error = std::string("cannot send: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+CUnixStream::Received CUnixStream::Receive(int timeoutMs) {
+    char chunk[kChunk];
+    for (;;) {
+        const ssize_t got = recv(m_fd, chunk, sizeof(chunk), 0);
+        if (got > 0) {
+            m_buffer.append(chunk, static_cast<std::size_t>(got));
+            return Received::kData;
+        }
+        if (got == 0) return Received::kClosed;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_error = std::string("cannot receive: ") + std::strerror(errno);
+            return Received::kFailed;
+        }
+        if (timeoutMs <= 0 || !WaitFor(m_fd, POLLIN, timeoutMs)) return Received::kNothing;
+        timeoutMs = 0;  // poll said readable; the next recv returns data, the end, or an error
+    }
+}
+
+bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
+                        std::string& error) {
+    const CDeadline deadline(timeoutMs);
+    for (;;) {
+        if (stream.buffer().size() > maxBytes) {
+            error = "the reply is larger than " + std::to_string(maxBytes) + " bytes";
+            return false;
+        }
+        switch (stream.Receive(deadline.Remaining())) {
+            case CUnixStream::Received::kData:
+                continue;
+            case CUnixStream::Received::kClosed:
+                return true;
+            case CUnixStream::Received::kNothing:
+                error = "no whole reply within " + std::to_string(timeoutMs) + " ms";
+                return false;
+            case CUnixStream::Received::kFailed:
+                error = stream.error();
+                return false;
+        }
+    }
+}
+
+}  // namespace vesmar

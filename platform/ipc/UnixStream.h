@@ -1,0 +1,69 @@
+// A client connection to a desktop's Unix stream socket (sway, Hyprland, niri), with a receive
+// buffer that never grows past what the caller allows. The desktops' framings (length-prefixed
+// messages, lines) sit on top of it, so every backend reads the same bounded way.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vesmar {
+
+// Most event bytes one tick takes in. Past it the events come faster than they can be followed
+// (a window renaming itself without pause): the backend drops the backlog and reads the present
+// state afresh, so a flood never holds up the program.
+inline constexpr std::size_t kMaxEventBytesPerTick = 4 * 1024 * 1024;
+
+class CUnixStream {
+  public:
+    enum class Received { kData, kNothing, kClosed, kFailed };
+
+    // Connects to the socket at path; null with error set when that is impossible, and
+    // nobodyListens set when no socket is there or nothing accepts on it (the peer has ended),
+    // as against a peer too busy to take the connection.
+    static std::unique_ptr<CUnixStream> Connect(const std::string& path, std::string& error,
+                                                bool* nobodyListens = nullptr);
+    ~CUnixStream();
+    CUnixStream(const CUnixStream&) = delete;
+    CUnixStream& operator=(const CUnixStream&) = delete;
+
+    // Writes every byte, waiting at most timeoutMs in all for the peer to take them.
+    bool SendAll(std::string_view bytes, int timeoutMs, std::string& error);
+
+    // Appends what has arrived (one read of at most kChunk bytes) to buffer(), waiting up to
+    // timeoutMs for something to arrive (0: not at all). kClosed once the peer has closed its
+    // end and everything before that was read.
+    Received Receive(int timeoutMs);
+
+    // Received bytes the caller has not consumed yet.
+    std::string& buffer() { return m_buffer; }
+    const std::string& error() const { return m_error; }
+
+    static constexpr std::size_t kChunk = 64 * 1024;
+
+  private:
+    explicit CUnixStream(int fd) : m_fd(fd) {}
+
+    int m_fd;
+    std::string m_buffer;
+    std::string m_error;
+};
+
+// Reads until the peer closes its end, leaving everything in stream.buffer(); false with error
+// set when that takes longer than timeoutMs, passes maxBytes, or fails.
+bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
+                        std::string& error);
+
+// Waits until the monotonic clock passes a point timeoutMs from its creation.
+class CDeadline {
+  public:
+    explicit CDeadline(int timeoutMs);
+    // Milliseconds left, 0 once passed.
+    int Remaining() const;
+
+  private:
+    long long m_endMs;
+};
+
+}  // namespace vesmar

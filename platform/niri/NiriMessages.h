@@ -1,0 +1,54 @@
+// What the sampler needs out of niri's IPC (JSON, one message a line): the reply to
+// "FocusedWindow", and the windows and the focus followed through the event stream, whose first
+// events give the whole present state. Pure code over the text, so hostile lines can be tried
+// without a compositor.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/WindowSystem.h"
+
+namespace vesmar {
+
+struct NiriWindow {
+    WindowId id = 0;
+    std::optional<ProcessId> pid;
+    std::u16string caption;  // cut to kMaxCaptionUnits
+};
+
+// The reply to "FocusedWindow": false with error set when it is an error or not the JSON
+// expected; window is empty when nothing has the focus.
+bool ParseNiriFocusedWindow(std::string_view reply, std::optional<NiriWindow>& window,
+                            std::string& error);
+
+// True for the reply that starts the event stream.
+bool IsNiriEventStreamStarted(std::string_view reply);
+
+class CNiriWindows {
+  public:
+    // More windows than anyone opens; past it new ones are not kept, and get no credit.
+    static constexpr std::size_t kMaxWindows = 4096;
+
+    // Takes in one event line; false when it is not JSON, and the stream cannot be trusted.
+    bool Apply(std::string_view line);
+    // The focused window as a "FocusedWindow" reply gave it.
+    void SetFocused(const std::optional<NiriWindow>& window);
+    // Forgets everything (before the stream starts again).
+    void Clear();
+
+    // The focused window; null when none, or when niri named one it never described.
+    const NiriWindow* Focused() const;
+    std::size_t size() const { return m_windows.size(); }
+
+  private:
+    void Keep(NiriWindow window);
+
+    std::unordered_map<WindowId, NiriWindow> m_windows;
+    WindowId m_focused = 0;
+};
+
+}  // namespace vesmar

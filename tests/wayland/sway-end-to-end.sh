@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The real vesmar on a headless sway: a native Wayland window and an XWayland window, both with
+# non-ASCII captions, take the focus in turn; after SIGTERM the day's files must credit each
+# caption with plausible seconds and name each program, the XWayland one from its pid.
+#
+#   sway-end-to-end.sh VESMAR VESMAR_REPORT TEST_WINDOW [sigterm|logout]
+# "logout" ends sway instead ("swaymsg exit"): vesmar must see its desktop go, save and end.
+# VESMAR_DISABLE_BACKENDS is passed on to vesmar: "sway" tests the generic wlroots backend here.
+# Exit status 77 (skipped) when sway is not installed. KEEP=1 keeps the work folder.
+set -euo pipefail
+
+vesmar=$1
+report=$2
+test_window=$3
+ending=${4:-sigterm}
+here=$(cd "$(dirname "$0")" && pwd)
+
+command -v sway >/dev/null || { echo "sway is not installed: skipped"; exit 77; }
+
+tmp=$(mktemp -d /tmp/vesmar-sway-e2e.XXXXXX)
+chmod 0755 "$tmp"  # sway's user goes through it to its runtime folder
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    "$here/sway-session.sh" stop "$tmp/sway" || true
+    [ -n "${KEEP:-}" ] || rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$tmp"/*.log "$tmp/sway/sway.log"; do
+        [ -f "$log" ] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
+    done
+    exit 1
+}
+
+"$here/sway-session.sh" start "$tmp/sway"
+"$here/sway-session.sh" xenv "$tmp/sway"
+# shellcheck disable=SC1091
+. "$tmp/sway/session.env"
+[ -n "${DISPLAY:-}" ] || fail "sway started no XWayland"
+
+mkdir -p "$tmp/home" "$tmp/run" "$tmp/bin"
+chmod 0700 "$tmp/run"
+# A copy under its own name, so the XWayland program is told apart by its executable.
+cp "$test_window" "$tmp/bin/vesmar_x_test_window"
+
+session=(env -i PATH="$PATH" HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8
+    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
+    SWAYSOCK="$SWAYSOCK" DISPLAY="$DISPLAY")
+[ -n "${XAUTHORITY:-}" ] && session+=(XAUTHORITY="$XAUTHORITY")
+disabled=(VESMAR_DISABLE_BACKENDS="${VESMAR_DISABLE_BACKENDS:-}")
+
+# The view whose pid is $1, as "id shell"; empty until it is mapped.
+view_of() {
+    swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
+import json, sys
+want = int(sys.argv[1])
+def walk(node):
+    if node.get("pid") == want and node.get("shell"):
+        print(node["id"], node["shell"])
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$1"
+}
+wait_for_view() {  # wait_for_view PID WHAT: prints the view id
+    local view=""
+    for _ in $(seq 600); do
+        view=$(view_of "$1")
+        [ -n "$view" ] && { echo "$view"; return; }
+        kill -0 "$1" 2>/dev/null || fail "$2 ended before showing a window"
+        sleep 0.1
+    done
+    fail "$2 showed no window"
+}
+focus() { swaymsg -s "$SWAYSOCK" "[con_id=$1] focus" >/dev/null; }
+
+"${session[@]}" "${disabled[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
+vesmar_pid=$!
+pids+=("$vesmar_pid")
+read -r vesmar_view vesmar_shell < <(wait_for_view "$vesmar_pid" vesmar)
+[ "$vesmar_shell" = xdg_shell ] || fail "vesmar's own window is not native Wayland ($vesmar_shell)"
+
+native_title="Ünïcødé 한글 native"
+x_title="Ünïcødé 한글 xwayland"
+"${session[@]}" QT_QPA_PLATFORM=wayland "$test_window" "$native_title" >"$tmp/native.log" 2>&1 &
+native_pid=$!
+pids+=("$native_pid")
+# XWayland lets in only clients of sway's own user, as a real session has it.
+mkdir -p "$tmp/xhome"
+chown 65534:65534 "$tmp/xhome"
+"${session[@]}" HOME="$tmp/xhome" XDG_RUNTIME_DIR="$tmp/sway/sway-run" QT_QPA_PLATFORM=xcb \
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+    "$tmp/bin/vesmar_x_test_window" "$x_title" >"$tmp/xwayland.log" 2>&1 &
+x_pid=$!
+pids+=("$x_pid")
+read -r native_view native_shell < <(wait_for_view "$native_pid" "the native window")
+read -r x_view x_shell < <(wait_for_view "$x_pid" "the XWayland window")
+[ "$native_shell" = xdg_shell ] || fail "the native window runs on $native_shell"
+[ "$x_shell" = xwayland ] || fail "the X window runs on $x_shell"
+
+focus "$native_view"
+sleep 7
+focus "$x_view"
+sleep 7
+focus "$native_view"
+sleep 4
+focus "$vesmar_view"
+
+kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended on its own"
+if [ "$ending" = logout ]; then
+    swaymsg -s "$SWAYSOCK" exit >/dev/null 2>&1 || true
+else
+    kill -TERM "$vesmar_pid"
+fi
+for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$vesmar_pid" 2>/dev/null && fail "vesmar did not end ($ending)"
+grep -q "sway is gone\|records nothing\|nothing is recorded" "$tmp/vesmar.log" &&
+    fail "vesmar recorded nothing"
+
+"$report" --log-dir "$tmp/home/Documents/Vesmar/Log" --date "$(date +%F)" --format json today \
+    >"$tmp/report.json" || fail "vesmar-report failed"
+python3 - "$tmp/report.json" "$native_title" "$x_title" <<'PY' || fail "wrong credit: $(cat "$tmp/report.json")"
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+captions = {e["key"]: e["seconds"] for e in report["caption"]["entries"]}
+names = {e["key"]: e["seconds"] for e in report["filename"]["entries"]}
+print("captions:", captions)
+print("programs:", names)
+native, xwayland = captions.get(sys.argv[2], 0), captions.get(sys.argv[3], 0)
+# 11 s and 7 s of focus, sampled every 3 s: a tick's worth either way.
+assert 6 <= native <= 16, f"native window credited {native} s"
+assert 3 <= xwayland <= 11, f"XWayland window credited {xwayland} s"
+assert names.get("vesmar_test_window", 0) == native, names
+assert names.get("vesmar_x_test_window", 0) == xwayland, names
+PY
+echo "PASS"

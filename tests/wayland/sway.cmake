@@ -1,0 +1,10 @@
+# sway, through its IPC. Ended by SIGTERM, and by the user leaving sway (the program must save
+# before Qt ends it).
+foreach(ending sigterm logout)
+  add_test(NAME sway_end_to_end_${ending}_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sway-end-to-end.sh
+      $<TARGET_FILE:vesmar> $<TARGET_FILE:vesmar-report> $<TARGET_FILE:vesmar_test_window>
+      ${ending})
+  set_tests_properties(sway_end_to_end_${ending}_test PROPERTIES
+    LABELS wayland TIMEOUT 180 SKIP_RETURN_CODE 77)
+endforeach()
