@@ -10,12 +10,11 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev
   xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum
   xterm  # a real COMPOUND_TEXT title in the X11 tests
-  qt6-wayland  # the window runs natively on Wayland
-  lintian appstream desktop-file-utils man-db fonts-liberation2
-  dbus kwin-wayland qt6-wayland
-  gnome-shell python3-dbusmock gjs libglib2.0-bin dbus xwayland qt6-wayland
-  libwayland-dev libwayland-bin sway xwayland qt6-wayland x11-xserver-utils
-  sway xwayland qt6-wayland
+  qt6-wayland libwayland-dev libwayland-bin  # the window on Wayland; the wlroots protocol
+  lintian appstream desktop-file-utils man-db fonts-liberation2  # the Debian package, checked
+  # The desktops the Wayland end-to-end tests start headless.
+  dbus xwayland x11-xserver-utils sway kwin-wayland
+  gnome-shell python3-dbusmock gjs libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do
