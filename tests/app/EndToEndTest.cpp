@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -259,6 +260,50 @@ TEST(EndToEndCommandLineTest, AnswersWithoutADisplay) {
         EXPECT_EQ(vesmar.exitCode(), c.status) << c.arguments.join(u' ').toStdString();
         EXPECT_TRUE(vesmar.readAllStandardOutput().startsWith(c.out));
         EXPECT_TRUE(vesmar.readAllStandardError().startsWith(c.err));
+    }
+}
+
+// --diagnose names the session, the backend that records in it and why the others do not; on a
+// Wayland desktop none can serve, it says nothing would be recorded rather than taking X11.
+TEST(EndToEndCommandLineTest, DiagnoseSaysWhichBackendRecords) {
+    struct Case {
+        const char* name;
+        QStringList set;  // NAME=value
+        int status;
+        std::vector<const char*> says;
+    };
+    const Case cases[] = {
+        {"x11 session", {}, 0, {"Session type: x11\nBackend in use: x11\n", "sway: not a Wayland"}},
+        {"unknown wayland desktop",
+         {QStringLiteral("WAYLAND_DISPLAY=/nonexistent/wayland-9"),
+          QStringLiteral("XDG_CURRENT_DESKTOP=Unknown")},
+         1,
+         {"Session type: wayland\nBackend in use: none\n",
+          "x11: a Wayland session: X11 would see only the XWayland windows",
+          "wlroots: cannot connect", "records nothing"}},
+        {"everything ruled out",
+         {QStringLiteral("VESMAR_DISABLE_BACKENDS=x11")},
+         1,
+         {"Backend in use: none\n", "x11: switched off by VESMAR_DISABLE_BACKENDS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess vesmar;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "SWAYSOCK",
+              "HYPRLAND_INSTANCE_SIGNATURE", "NIRI_SOCKET", "VESMAR_DISABLE_BACKENDS"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        for (const QString& assignment : c.set) {
+            environment.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
+        }
+        vesmar.setProcessEnvironment(environment);
+        vesmar.start(QStringLiteral(VESMAR_BINARY), {QStringLiteral("--diagnose")});
+        ASSERT_TRUE(vesmar.waitForFinished(30000));
+        EXPECT_EQ(vesmar.exitCode(), c.status);
+        const std::string out = vesmar.readAllStandardOutput().toStdString();
+        for (const char* text : c.says) EXPECT_NE(out.find(text), std::string::npos) << out;
     }
 }
 
