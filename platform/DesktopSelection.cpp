@@ -180,8 +180,11 @@ std::string DesktopSelection::DiagnosticText() const {
 
 std::string DesktopSelection::BlindMessage() const {
     if (backend) return {};
-    std::string text = "Vesmar cannot see which window you are using in this " + sessionKind +
-                       " session, so it records nothing until that is fixed.";
+    const std::string session = sessionKind == "wayland" ? "Wayland session"
+                                : sessionKind == "x11"   ? "X11 session"
+                                                         : "session";
+    std::string text = "Vesmar cannot see which window you are using in this " + session +
+                       ", so it records nothing until that is fixed.";
     // The reasons of the backends that fit this session say what is missing; when none fitted,
     // the reasons they were passed over say which desktop this is not.
     const std::size_t shown = tried > 0 ? tried : notTaken.size();
