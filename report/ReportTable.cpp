@@ -100,15 +100,46 @@ ChartLists BuildChartLists(const std::vector<ReportEntry>& entries, std::int64_t
     return lists;
 }
 
+std::u16string RenderSortedHtml(const std::vector<ReportEntry>& entries,
+                                std::u16string_view chartBaseUrl) {
+    std::int64_t total = 0;
+    for (const ReportEntry& entry : entries) total = WrappingAdd(total, entry.m_nSeconds);
+
+    // Room for the rows as they mostly come out (markup, a duration, the key unescaped) and the
+    // chart: a month view is megabytes, and growing the string by doubling copies it again.
+    constexpr std::size_t kRowMarkupUnits = 136;
+    constexpr std::size_t kChartUnits = 2048;
+    std::size_t units = kTableOpen.size() + kTableClose.size() + kChartUnits;
+    for (const ReportEntry& entry : entries) units += kRowMarkupUnits + entry.m_strKey.size();
+    std::u16string html;
+    html.reserve(units);
+    AppendRows(html, entries);
+
+    const ChartLists chart = BuildChartLists(entries, total);
+    html += u"<img src=\"";
+    html += chartBaseUrl;
+    html += u"/chart?chs=1000x300&amp;cht=p3&amp;chd=t:";
+    html += chart.values;
+    html += u"&amp;chl=";
+    html += chart.labels;
+    html += u"\" /> <br><br>";
+    return html;
+}
+
+// Longest first; equal times keep the order they came in.
+void SortBySeconds(std::vector<ReportEntry>& entries) {
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const ReportEntry& a, const ReportEntry& b) { return a.m_nSeconds > b.m_nSeconds; });
+}
+
 }  // namespace
 
 std::vector<ReportEntry> SortedEntries(const CUsageTable& table) {
     std::vector<ReportEntry> entries;
     entries.reserve(table.size());
     for (const auto& [key, seconds] : table.entries()) entries.push_back({key, seconds});
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const ReportEntry& a, const ReportEntry& b) { return a.m_nSeconds > b.m_nSeconds; });
+    SortBySeconds(entries);
     return entries;
 }
 
@@ -141,23 +172,13 @@ void AppendHtmlEscaped(std::u16string& html, std::u16string_view text) {
 }
 
 std::u16string RenderTableHtml(const CUsageTable& table, std::u16string_view chartBaseUrl) {
-    const std::vector<ReportEntry> entries = SortedEntries(table);
-    std::int64_t total = 0;
-    for (const ReportEntry& entry : entries) total = WrappingAdd(total, entry.m_nSeconds);
+    return RenderSortedHtml(SortedEntries(table), chartBaseUrl);
+}
 
-    std::u16string html;
-    html.reserve(entries.size() * 160 + 512);
-    AppendRows(html, entries);
-
-    const ChartLists chart = BuildChartLists(entries, total);
-    html += u"<img src=\"";
-    html += chartBaseUrl;
-    html += u"/chart?chs=1000x300&amp;cht=p3&amp;chd=t:";
-    html += chart.values;
-    html += u"&amp;chl=";
-    html += chart.labels;
-    html += u"\" /> <br><br>";
-    return html;
+std::u16string RenderEntriesHtml(std::vector<ReportEntry> entries,
+                                 std::u16string_view chartBaseUrl) {
+    SortBySeconds(entries);
+    return RenderSortedHtml(entries, chartBaseUrl);
 }
 
 }  // namespace vesmar

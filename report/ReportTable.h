@@ -29,4 +29,8 @@ void AppendHtmlEscaped(std::u16string& html, std::u16string_view text);
 std::u16string RenderTableHtml(const CUsageTable& table,
                                std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
 
+// The same pane for entries given in ascending key order, each key once (a merged period).
+std::u16string RenderEntriesHtml(std::vector<ReportEntry> entries,
+                                 std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
+
 }  // namespace vesmar
