@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@
 #include "app/CVesmarSchemeHandler.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
+#include "platform/MemoryRelease.h"
+#include "report/ReportTable.h"
 
 namespace vesmar {
 
@@ -40,12 +43,13 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
       m_pProfile(std::make_unique<QWebEngineProfile>()),  // off the record: nothing on disk
       m_pBridge(new CPageBridge(this)),
       m_pBrowser(new QWebEngineView(this)),
-      m_pPage(new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser)) {
+      m_pPage(new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser)),
+      m_pSchemeHandler(new CVesmarSchemeHandler(m_pProfile.get())) {
     InitVesmarResources();
     setWindowTitle(QStringLiteral("Logging Application Time"));
     setFont(DialogFont());
 
-    m_pProfile->installUrlSchemeHandler(kVesmarScheme, new CVesmarSchemeHandler(m_pProfile.get()));
+    m_pProfile->installUrlSchemeHandler(kVesmarScheme, m_pSchemeHandler);
     m_pBrowser->setPage(m_pPage);
     m_pBrowser->setAcceptDrops(false);
     // The browser's own menu would offer Reload and Back; the window's menu takes its place.
@@ -60,7 +64,8 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
     connect(m_pBridge, &CPageBridge::documentClicked, this, &CVesmarDlg::OnDocumentClick,
             Qt::QueuedConnection);
-    connect(m_pBridge, &CPageBridge::scriptReady, this, &CVesmarDlg::pageReady);
+    connect(m_pBridge, &CPageBridge::scriptReady, this, &CVesmarDlg::OnPageReady);
+    connect(m_pBridge, &CPageBridge::painted, this, &CVesmarDlg::OnPainted);
 
     AddSystemCommand(QStringLiteral("&Restore"), SC_RESTORE);
     AddSystemCommand(QStringLiteral("Mi&nimize"), SC_MINIMIZE);
@@ -166,7 +171,51 @@ void CVesmarDlg::DefaultSysCommand(unsigned nID) {
     }
 }
 
-void CVesmarDlg::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
+void CVesmarDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_nDiscardTimerID && m_nDiscardTimerID != 0) {
+        killTimer(m_nDiscardTimerID);
+        m_nDiscardTimerID = 0;
+        if (isMinimized()) DiscardPage();
+        return;
+    }
+    OnTimer(event->timerId());
+}
+
+void CVesmarDlg::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) {
+        if (m_nDiscardTimerID == 0) m_nDiscardTimerID = startTimer(m_nDiscardPageMs);
+        return;
+    }
+    if (m_nDiscardTimerID != 0) killTimer(m_nDiscardTimerID);
+    m_nDiscardTimerID = 0;
+    if (m_pPage == nullptr) CreatePage();
+}
+
+void CVesmarDlg::CreatePage() {
+    // The old page goes with its renderer process, and with it all the memory of what it
+    // showed; the new one loads the page and gets the shown view once its bridge listens.
+    QPointer<CReportPage> old = m_pPage;
+    m_bPageReady = false;
+    m_pendingRows.clear();
+    m_pPage = new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser);
+    m_pBrowser->setPage(m_pPage);
+    if (old) {
+        connect(old, &QObject::destroyed, this, [] { ReleaseFreeMemory(); });
+        old->deleteLater();
+    }
+    m_pPage->load(PageUrl());
+}
+
+void CVesmarDlg::DiscardPage() {
+    if (m_pPage == nullptr) return;
+    m_bPageReady = false;
+    m_pendingRows.clear();
+    delete m_pPage;
+    m_pPage = nullptr;
+    ReleaseFreeMemory();
+}
 
 void CVesmarDlg::OnTimer(int nIDEvent) {
     if (!m_pDayCycle || m_bDestroyed) return;
@@ -218,12 +267,57 @@ void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
     m_pBridge->SetElementHtml(id, html);
 }
 
+void CVesmarDlg::OnPageReady() {
+    m_bPageReady = true;
+    emit pageReady();
+    if (!m_shownPanes.title.empty()) SendShownPanes();
+}
+
 void CVesmarDlg::ShowPanes(const ReportPanes& panes) {
-    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(panes.title));
-    SetElementHtml(QStringLiteral("CaptionOrderPane"),
-                   QString::fromStdU16String(panes.captionHtml));
-    SetElementHtml(QStringLiteral("FilenameOrderPane"),
-                   QString::fromStdU16String(panes.filenameHtml));
+    m_pendingRows.clear();
+    const bool leavingBigView = m_bBigViewShown;
+    m_shownPanes = panes;
+    m_bBigViewShown = panes.captionHtml.size() + panes.filenameHtml.size() > kBigViewUnits;
+
+    // The engine's URL handling cannot tell a label's "%7C" from a separating '|'; the chart
+    // service looks the queries up as the report wrote them.
+    QStringList queries;
+    for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
+        if (const auto query = PaneChartQuery(*pane)) queries << QString::fromStdU16String(*query);
+    }
+    m_pSchemeHandler->SetShownChartQueries(queries);
+
+    if (leavingBigView && m_pPage != nullptr) {
+        CreatePage();
+        return;
+    }
+    if (m_bPageReady) SendShownPanes();
+}
+
+void CVesmarDlg::SendShownPanes() {
+    m_pendingRows.clear();
+    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(m_shownPanes.title));
+    const std::pair<QString, const std::u16string*> panes[] = {
+        {QStringLiteral("CaptionOrderPane"), &m_shownPanes.captionHtml},
+        {QStringLiteral("FilenameOrderPane"), &m_shownPanes.filenameHtml},
+    };
+    for (const auto& [id, html] : panes) {
+        const PaneSteps steps = SplitPaneRows(*html, kFirstStepRows);
+        SetElementHtml(id, QString::fromStdU16String(steps.first));
+        for (const std::u16string_view rows : steps.rows) m_pendingRows.emplace_back(id, rows);
+    }
+    // The rest follows a step per drawn frame, so the first screen shows before the engine
+    // lays out thousands of rows.
+    if (!m_pendingRows.empty()) m_pBridge->RequestPaintedSignal();
+}
+
+void CVesmarDlg::OnPainted() {
+    if (m_pendingRows.empty()) return;
+    const auto [id, rows] = m_pendingRows.front();
+    m_pendingRows.pop_front();
+    m_pBridge->AppendTableRows(
+        id, QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
+    if (!m_pendingRows.empty()) m_pBridge->RequestPaintedSignal();
 }
 
 HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {
