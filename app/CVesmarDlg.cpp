@@ -119,6 +119,8 @@ void CVesmarDlg::OnInitDialog() {
 
     // The log folder, and the files and store the tables are saved to and loaded from.
     m_strLogDir = ResolveLogDir(m_services.folders, m_services.files);
+    // A save killed before its rename leaves its temporary file behind; nothing else removes it.
+    RemoveLeftoverSaves(m_services.files, m_strLogDir);
     m_pLocation = std::make_unique<CLogLocation>(m_strLogDir, m_services.clock);
     m_pLogFiles = std::make_unique<CDailyLogFiles>(m_services.files, m_services.messages);
     m_pStore = std::make_unique<CDailyLogStore>(*m_pLocation, *m_pLogFiles);

@@ -162,6 +162,17 @@ TEST_F(MainWindowTest, StartsWithNoFilesAndRunsBothTimers) {
     EXPECT_EQ(dlg->dayCycle()->filenames().entries().at(u"editor"), 3);
 }
 
+TEST_F(MainWindowTest, StartRemovesTheTemporaryFilesOfKilledSaves) {
+    QDir().mkpath(LogDir());
+    for (const char* name : {".27_03_16_Caption.log.k1LL3d", "notes.txt"}) {
+        QFile file(LogDir() + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("torn");
+    }
+    auto dlg = Start();
+    EXPECT_EQ(QDir(LogDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
+}
+
 TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
     WriteLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 600}, {u"Mail", 60}}));
     WriteLog("27_03_17", "Filename", *Table({{u"editor", 660}}));
