@@ -41,10 +41,11 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
       m_sampler(services.windows, services.processes),
       m_hIcon(LoadAppIcon()),
       m_pProfile(std::make_unique<QWebEngineProfile>()),  // off the record: nothing on disk
-      m_pBridge(new CPageBridge(this)),
+      m_pBridge(nullptr),
       m_pBrowser(new QWebEngineView(this)),
-      m_pPage(new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser)),
+      m_pPage(NewPage()),
       m_pSchemeHandler(new CVesmarSchemeHandler(m_pProfile.get())) {
+    m_pBridge = BridgeOf(m_pPage);
     InitVesmarResources();
     setWindowTitle(QStringLiteral("Logging Application Time"));
     setFont(DialogFont());
@@ -60,12 +61,6 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pBrowser);
-
-    // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
-    connect(m_pBridge, &CPageBridge::documentClicked, this, &CVesmarDlg::OnDocumentClick,
-            Qt::QueuedConnection);
-    connect(m_pBridge, &CPageBridge::scriptReady, this, &CVesmarDlg::OnPageReady);
-    connect(m_pBridge, &CPageBridge::painted, this, &CVesmarDlg::OnPainted);
 
     AddSystemCommand(QStringLiteral("&Restore"), SC_RESTORE);
     AddSystemCommand(QStringLiteral("Mi&nimize"), SC_MINIMIZE);
@@ -195,27 +190,72 @@ void CVesmarDlg::changeEvent(QEvent* event) {
     if (m_pPage == nullptr) CreatePage();
 }
 
+CReportPage* CVesmarDlg::NewPage() {
+    // Every page has a bridge of its own, so that what one page is handed never reaches another
+    // (the spare page stays empty), and only the shown page's bridge reaches the handlers.
+    auto* bridge = new CPageBridge();
+    auto* page = new CReportPage(m_pProfile.get(), bridge, m_pBrowser);
+    bridge->setParent(page);
+    // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
+    connect(
+        bridge, &CPageBridge::documentClicked, this,
+        [this, bridge](const QString& id) {
+            if (bridge == m_pBridge) OnDocumentClick(id);
+        },
+        Qt::QueuedConnection);
+    connect(bridge, &CPageBridge::scriptReady, this, [this, page] {
+        if (page == m_pPage) OnPageReady();
+        if (page == m_pSparePage) m_bSparePageReady = true;
+    });
+    connect(bridge, &CPageBridge::painted, this, [this, bridge] {
+        if (bridge == m_pBridge) OnPainted();
+    });
+    return page;
+}
+
+CPageBridge* CVesmarDlg::BridgeOf(CReportPage* page) { return page->findChild<CPageBridge*>(); }
+
+void CVesmarDlg::PrepareSparePage() {
+    if (m_pSparePage != nullptr || m_pPage == nullptr) return;
+    m_pSparePage = NewPage();
+    m_bSparePageReady = false;
+    m_pSparePage->load(PageUrl());
+}
+
 void CVesmarDlg::CreatePage() {
     // The old page goes with its renderer process, and with it all the memory of what it
-    // showed; the new one loads the page and gets the shown view once its bridge listens.
+    // showed. The spare page, loaded beforehand while the big view was read, takes its place at
+    // once; else a new one loads. Either gets the shown view once its bridge listens.
     QPointer<CReportPage> old = m_pPage;
-    m_bPageReady = false;
     m_pendingRows.clear();
-    m_pPage = new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser);
+    const bool spare = m_pSparePage != nullptr;
+    if (spare) {
+        m_pPage = m_pSparePage;
+        m_bPageReady = m_bSparePageReady;
+        m_pSparePage = nullptr;
+    } else {
+        m_pPage = NewPage();
+        m_bPageReady = false;
+    }
+    m_pBridge = BridgeOf(m_pPage);
     m_pBrowser->setPage(m_pPage);
     if (old) {
         connect(old, &QObject::destroyed, this, [] { ReleaseFreeMemory(); });
         old->deleteLater();
     }
-    m_pPage->load(PageUrl());
+    if (!spare) m_pPage->load(PageUrl());
+    if (m_bPageReady && !m_shownPanes.title.empty()) SendShownPanes();
 }
 
 void CVesmarDlg::DiscardPage() {
     if (m_pPage == nullptr) return;
     m_bPageReady = false;
     m_pendingRows.clear();
+    delete m_pSparePage;
+    m_pSparePage = nullptr;
     delete m_pPage;
     m_pPage = nullptr;
+    m_pBridge = nullptr;
     ReleaseFreeMemory();
 }
 
@@ -266,7 +306,7 @@ void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
 }
 
 void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
-    m_pBridge->SetElementHtml(id, html);
+    if (m_pBridge != nullptr) m_pBridge->SetElementHtml(id, html);
 }
 
 void CVesmarDlg::OnPageReady() {
@@ -310,16 +350,21 @@ void CVesmarDlg::SendShownPanes() {
     }
     // The rest follows a step per drawn frame, so the first screen shows before the engine
     // lays out thousands of rows.
-    if (!m_pendingRows.empty()) m_pBridge->RequestPaintedSignal();
+    if (!m_pendingRows.empty() || m_bBigViewShown) m_pBridge->RequestPaintedSignal();
 }
 
 void CVesmarDlg::OnPainted() {
-    if (m_pendingRows.empty()) return;
+    if (m_pendingRows.empty()) {
+        // The big view is complete: now, not while it was read and laid out, a spare page
+        // loads for the view after it.
+        if (m_bBigViewShown) PrepareSparePage();
+        return;
+    }
     const auto [id, rows] = m_pendingRows.front();
     m_pendingRows.pop_front();
     m_pBridge->AppendTableRows(
         id, QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
-    if (!m_pendingRows.empty()) m_pBridge->RequestPaintedSignal();
+    m_pBridge->RequestPaintedSignal();
 }
 
 HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {

@@ -119,6 +119,9 @@ class CVesmarDlg : public QWidget {
     void SendShownPanes();
     void OnPageReady();
     void OnPainted();
+    CReportPage* NewPage();
+    static CPageBridge* BridgeOf(CReportPage* page);
+    void PrepareSparePage();
     void CreatePage();
     void DiscardPage();
     void ShowSystemMenu(const QPoint& globalPos);
@@ -147,12 +150,15 @@ class CVesmarDlg : public QWidget {
     // The web side. The profile outlives the page; the destructor deletes the view (and with it
     // the page) before the profile.
     std::unique_ptr<QWebEngineProfile> m_pProfile;
-    CPageBridge* m_pBridge;      // child
+    CPageBridge* m_pBridge;      // the shown page's, its child
     QWebEngineView* m_pBrowser;  // child
     CReportPage* m_pPage;        // child of m_pBrowser
     QMenu m_systemMenu;
     CVesmarSchemeHandler* m_pSchemeHandler;  // owned by the profile
     bool m_bPageReady = false;
+    // A page loaded while a big view is shown, to take over when the view is left.
+    CReportPage* m_pSparePage = nullptr;  // child of m_pBrowser
+    bool m_bSparePageReady = false;
     int m_nDiscardTimerID = 0;
     int m_nDiscardPageMs = kDiscardPageMs;
 
