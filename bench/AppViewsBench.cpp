@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@
 #include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "report/PeriodStats.h"
 #include "storage/DailyLogFile.h"
+#include "storage/LogLocation.h"
 
 namespace vesmar {
 namespace {
@@ -81,7 +84,17 @@ struct Memory {
     long pssKb = 0;
     long privateKb = 0;  // what no other process shares, whatever else runs
     int processes = 0;
+    std::string split;  // private kB by process: the program, then the engine's by --type
 };
+
+std::string ProcessRole(const std::string& pid) {
+    std::ifstream cmdline("/proc/" + pid + "/cmdline");
+    std::string arguments((std::istreambuf_iterator<char>(cmdline)),
+                          std::istreambuf_iterator<char>());
+    const std::size_t type = arguments.find("--type=");
+    if (type == std::string::npos) return "program";
+    return arguments.substr(type + 7, arguments.find('\0', type) - type - 7);
+}
 
 // The memory of this process and all its descendants (the web engine's zygotes and renderers).
 Memory TreeMemory() {
@@ -90,11 +103,14 @@ Memory TreeMemory() {
     for (std::size_t i = 0; i < pids.size(); ++i) {
         std::ifstream rollup("/proc/" + pids[i] + "/smaps_rollup");
         ++total.processes;
+        long privateKb = 0;
         for (std::string line; std::getline(rollup, line);) {
             if (line.rfind("Pss:", 0) == 0) total.pssKb += std::stol(line.substr(4));
-            if (line.rfind("Private_Clean:", 0) == 0) total.privateKb += std::stol(line.substr(14));
-            if (line.rfind("Private_Dirty:", 0) == 0) total.privateKb += std::stol(line.substr(14));
+            if (line.rfind("Private_Clean:", 0) == 0) privateKb += std::stol(line.substr(14));
+            if (line.rfind("Private_Dirty:", 0) == 0) privateKb += std::stol(line.substr(14));
         }
+        total.privateKb += privateKb;
+        total.split += " " + ProcessRole(pids[i]) + " " + std::to_string(privateKb / 1024);
         std::ifstream tasks("/proc/" + pids[i] + "/task/" + pids[i] + "/children");
         for (std::string child; tasks >> child;) pids.push_back(child);
     }
@@ -191,8 +207,8 @@ void Report(const char* step, const Timing& timing) {
 
 void ReportPss(const char* when) {
     const Memory memory = TreeMemory();
-    std::printf("%-34s PSS %8ld kB, private %8ld kB, %d processes\n", when, memory.pssKb,
-                memory.privateKb, memory.processes);
+    std::printf("%-34s PSS %8ld kB, private %8ld kB, %d processes (private MB:%s)\n", when,
+                memory.pssKb, memory.privateKb, memory.processes, memory.split.c_str());
     std::fflush(stdout);
 }
 
@@ -246,6 +262,35 @@ int Run() {
     Report("click This month again", Watch(dlg, [&] { Click(dlg, month); }));
     Wait(3000);
     ReportPss("after the month view again");
+
+    // Where the month view's time goes: the handler itself (saving the live tables, reading and
+    // merging the files, the HTML, handing it to the bridge) against what the engine does after.
+    Report("click Today (from the month)", Watch(dlg, [&] { Click(dlg, today); }));
+    Wait(3000);
+    qint64 handlerMs = 0;
+    const Timing direct = Watch(dlg, [&] {
+        QElapsedTimer handler;
+        handler.start();
+        dlg.OnPeriodStat(CPageElement{QStringLiteral("monthStat")});
+        handlerMs = handler.elapsed();
+    });
+    Report("month view, handler called", direct);
+    std::printf("%-34s %6lld ms\n", "  of which the handler", static_cast<long long>(handlerMs));
+    QElapsedTimer part;
+    part.start();
+    dlg.SaveNow();
+    std::printf("%-34s %6lld ms\n", "  saving the live tables",
+                static_cast<long long>(part.elapsed()));
+    FakeMessageSink quiet;
+    CDailyLogFiles logFiles(files, quiet);
+    const CLogLocation location(FromUtf8(logDir), clock);
+    part.restart();
+    const ReportPanes panes =
+        RenderPeriodView(Period::kMonth, clock.Now(), clock, location, logFiles);
+    std::printf("%-34s %6lld ms (%zu + %zu units of HTML)\n", "  reading, merging, HTML",
+                static_cast<long long>(part.elapsed()), panes.captionHtml.size(),
+                panes.filenameHtml.size());
+    Wait(3000);
 
     dlg.showMinimized();
     Wait(60000);
