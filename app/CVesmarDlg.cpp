@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -240,7 +241,7 @@ void CVesmarDlg::CreatePage() {
     m_pBridge = BridgeOf(m_pPage);
     m_pBrowser->setPage(m_pPage);
     if (old) {
-        connect(old, &QObject::destroyed, this, [] { ReleaseFreeMemory(); });
+        connect(old, &QObject::destroyed, this, [this] { ReleaseMemorySoon(); });
         old->deleteLater();
     }
     if (!spare) m_pPage->load(PageUrl());
@@ -256,7 +257,14 @@ void CVesmarDlg::DiscardPage() {
     delete m_pPage;
     m_pPage = nullptr;
     m_pBridge = nullptr;
+    ReleaseMemorySoon();
+}
+
+void CVesmarDlg::ReleaseMemorySoon() {
+    // Now, and again once the engine has finished tearing down what the page left behind,
+    // which it does over the following moments.
     ReleaseFreeMemory();
+    QTimer::singleShot(kReleaseMemoryAgainMs, this, [] { ReleaseFreeMemory(); });
 }
 
 void CVesmarDlg::OnTimer(int nIDEvent) {

@@ -44,6 +44,8 @@ class CVesmarDlg : public QWidget {
     // A view of more units of pane HTML than this is shown in steps after its first rows, and
     // leaving it gets a fresh page: the engine keeps the memory of a big page once it has had it.
     static constexpr std::size_t kBigViewUnits = 256 * 1024;
+    // How long after a page is dropped the heap's free memory is handed back a second time.
+    static constexpr int kReleaseMemoryAgainMs = 3000;
     // The rows of each pane in the first step: more than a screen holds.
     static constexpr std::size_t kFirstStepRows = 60;
 
@@ -124,6 +126,7 @@ class CVesmarDlg : public QWidget {
     void PrepareSparePage();
     void CreatePage();
     void DiscardPage();
+    void ReleaseMemorySoon();
     void ShowSystemMenu(const QPoint& globalPos);
     void AddSystemCommand(const QString& text, unsigned nID);
     void DefaultSysCommand(unsigned nID);

@@ -295,6 +295,12 @@ int Run() {
     dlg.showMinimized();
     Wait(60000);
     ReportPss("after a minute minimised");
+    // For a closer look at the program's own memory: VESMAR_BENCH_SMAPS=FILE copies its smaps.
+    if (const QString copy = qEnvironmentVariable("VESMAR_BENCH_SMAPS"); !copy.isEmpty()) {
+        std::ifstream in("/proc/self/smaps");
+        std::ofstream out(copy.toStdString());
+        out << in.rdbuf();
+    }
     Report("restore (month view shown)", Watch(dlg, [&] { dlg.showNormal(); }));
     Wait(3000);
     ReportPss("after restoring");
