@@ -68,7 +68,8 @@ std::optional<QString> ChartQueryOf(const QUrl& url, const QString& chartBaseUrl
         return std::nullopt;
     }
     // QUrl treats '|' and "%7C" alike; keeping '|' literal keeps the label separators, at the
-    // price of splitting a caption that contained a '|' of its own.
+    // price of splitting a caption that contained a '|' of its own (unless the query is one of
+    // the shown panes', see ChartQueryFor).
     return url.query(QUrl::EncodeSpaces | QUrl::EncodeUnicode | QUrl::EncodeReserved);
 }
 

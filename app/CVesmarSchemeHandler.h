@@ -19,8 +19,9 @@ void RegisterVesmarScheme();
 // The address the main window loads its page from.
 QUrl PageUrl();
 
-// The query of a chart request as the chart renderer reads it: percent-escapes kept, label
-// separators '|' literal. Nothing when url is not a chart request of the chart service base.
+// The query of a chart request as QUrl gives it: percent-escapes kept, label separators '|'
+// literal (and so a label's own "%7C" too: CVesmarSchemeHandler::ChartQueryFor puts the shown
+// panes' queries back). Nothing when url is not a chart request of the chart service base.
 std::optional<QString> ChartQueryOf(const QUrl& url, const QString& chartBaseUrl);
 
 // The form under which a chart query is looked up: percent-decoded until nothing is left to
