@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -37,7 +38,17 @@ class ByteReader {
 
 // Index of the first zero unit among count units, or nothing.
 std::optional<std::size_t> FirstZeroUnit(const std::byte* units, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    // Four units at a time while none of them is zero (a zero 16-bit lane sets its top bit in
+    // the subtraction without having had it before): keys are read by the hundred thousand.
+    constexpr std::uint64_t kOnes = 0x0001000100010001u;
+    constexpr std::uint64_t kTops = 0x8000800080008000u;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, units + 2 * i, sizeof four);
+        if (((four - kOnes) & ~four & kTops) != 0) break;
+    }
+    for (; i < count; ++i) {
         if (units[2 * i] == std::byte{0} && units[2 * i + 1] == std::byte{0}) return i;
     }
     return std::nullopt;
