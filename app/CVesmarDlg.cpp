@@ -4,7 +4,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -20,6 +22,8 @@
 #include "app/CVesmarSchemeHandler.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
+#include "platform/MemoryRelease.h"
+#include "report/ReportTable.h"
 
 namespace vesmar {
 
@@ -41,14 +45,16 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
       m_sampler(services.windows, services.processes),
       m_hIcon(LoadAppIcon()),
       m_pProfile(std::make_unique<QWebEngineProfile>()),  // off the record: nothing on disk
-      m_pBridge(new CPageBridge(this)),
+      m_pBridge(nullptr),
       m_pBrowser(new QWebEngineView(this)),
-      m_pPage(new CReportPage(m_pProfile.get(), m_pBridge, m_pBrowser)) {
+      m_pPage(NewPage()),
+      m_pSchemeHandler(new CVesmarSchemeHandler(m_pProfile.get())) {
+    m_pBridge = BridgeOf(m_pPage);
     InitVesmarResources();
     setWindowTitle(QStringLiteral("Logging Application Time"));
     setFont(DialogFont());
 
-    m_pProfile->installUrlSchemeHandler(kVesmarScheme, new CVesmarSchemeHandler(m_pProfile.get()));
+    m_pProfile->installUrlSchemeHandler(kVesmarScheme, m_pSchemeHandler);
     // The page names Arial and "Arial Black". Arial has a metric twin among the package's
     // dependencies; "Arial Black" has none on Linux, and a face the system lacks would fall
     // back to the engine's serif default, so it falls back to Arial instead.
@@ -64,11 +70,6 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pBrowser);
-
-    // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
-    connect(m_pBridge, &CPageBridge::documentClicked, this, &CVesmarDlg::OnDocumentClick,
-            Qt::QueuedConnection);
-    connect(m_pBridge, &CPageBridge::scriptReady, this, &CVesmarDlg::pageReady);
 
     AddSystemCommand(QStringLiteral("&Restore"), SC_RESTORE);
     AddSystemCommand(QStringLiteral("Mi&nimize"), SC_MINIMIZE);
@@ -129,6 +130,8 @@ void CVesmarDlg::OnInitDialog() {
 
     // The log folder, and the files and store the tables are saved to and loaded from.
     m_strLogDir = ResolveLogDir(m_services.folders, m_services.files);
+    // A save killed before its rename leaves its temporary file behind; nothing else removes it.
+    RemoveLeftoverSaves(m_services.files, m_strLogDir);
     m_pLocation = std::make_unique<CLogLocation>(m_strLogDir, m_services.clock);
     m_pSaveMessages = std::make_unique<CSaveMessageFilter>(
         m_services.messages,
@@ -196,7 +199,103 @@ void CVesmarDlg::DefaultSysCommand(unsigned nID) {
     }
 }
 
-void CVesmarDlg::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
+void CVesmarDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_nDiscardTimerID && m_nDiscardTimerID != 0) {
+        killTimer(m_nDiscardTimerID);
+        m_nDiscardTimerID = 0;
+        if (isMinimized()) DiscardPage();
+        return;
+    }
+    OnTimer(event->timerId());
+}
+
+void CVesmarDlg::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) {
+        if (m_nDiscardTimerID == 0) m_nDiscardTimerID = startTimer(m_nDiscardPageMs);
+        return;
+    }
+    if (m_nDiscardTimerID != 0) killTimer(m_nDiscardTimerID);
+    m_nDiscardTimerID = 0;
+    if (m_pPage == nullptr) CreatePage();
+}
+
+CReportPage* CVesmarDlg::NewPage() {
+    // Every page has a bridge of its own, so that what one page is handed never reaches another
+    // (the spare page stays empty), and only the shown page's bridge reaches the handlers.
+    auto* bridge = new CPageBridge();
+    auto* page = new CReportPage(m_pProfile.get(), bridge, m_pBrowser);
+    bridge->setParent(page);
+    // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
+    connect(
+        bridge, &CPageBridge::documentClicked, this,
+        [this, bridge](const QString& id) {
+            if (bridge == m_pBridge) OnDocumentClick(id);
+        },
+        Qt::QueuedConnection);
+    connect(bridge, &CPageBridge::scriptReady, this, [this, page] {
+        if (page == m_pPage) OnPageReady();
+        if (page == m_pSparePage) m_bSparePageReady = true;
+    });
+    connect(bridge, &CPageBridge::painted, this, [this, bridge] {
+        if (bridge == m_pBridge) OnPainted();
+    });
+    return page;
+}
+
+CPageBridge* CVesmarDlg::BridgeOf(CReportPage* page) { return page->findChild<CPageBridge*>(); }
+
+void CVesmarDlg::PrepareSparePage() {
+    if (m_pSparePage != nullptr || m_pPage == nullptr) return;
+    m_pSparePage = NewPage();
+    m_bSparePageReady = false;
+    m_pSparePage->load(PageUrl());
+}
+
+void CVesmarDlg::CreatePage() {
+    // The old page goes with its renderer process, and with it all the memory of what it
+    // showed. The spare page, loaded beforehand while the big view was read, takes its place at
+    // once; else a new one loads. Either gets the shown view once its bridge listens.
+    QPointer<CReportPage> old = m_pPage;
+    m_pendingRows.clear();
+    const bool spare = m_pSparePage != nullptr;
+    if (spare) {
+        m_pPage = m_pSparePage;
+        m_bPageReady = m_bSparePageReady;
+        m_pSparePage = nullptr;
+    } else {
+        m_pPage = NewPage();
+        m_bPageReady = false;
+    }
+    m_pBridge = BridgeOf(m_pPage);
+    m_pBrowser->setPage(m_pPage);
+    if (old) {
+        connect(old, &QObject::destroyed, this, [this] { ReleaseMemorySoon(); });
+        old->deleteLater();
+    }
+    if (!spare) m_pPage->load(PageUrl());
+    if (m_bPageReady && !m_shownPanes.title.empty()) SendShownPanes();
+}
+
+void CVesmarDlg::DiscardPage() {
+    if (m_pPage == nullptr) return;
+    m_bPageReady = false;
+    m_pendingRows.clear();
+    delete m_pSparePage;
+    m_pSparePage = nullptr;
+    delete m_pPage;
+    m_pPage = nullptr;
+    m_pBridge = nullptr;
+    ReleaseMemorySoon();
+}
+
+void CVesmarDlg::ReleaseMemorySoon() {
+    // Now, and again once the engine has finished tearing down what the page left behind,
+    // which it does over the following moments.
+    ReleaseFreeMemory();
+    QTimer::singleShot(kReleaseMemoryAgainMs, this, [] { ReleaseFreeMemory(); });
+}
 
 void CVesmarDlg::OnTimer(int nIDEvent) {
     if (!m_pDayCycle || m_bDestroyed) return;
@@ -245,15 +344,65 @@ void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
 }
 
 void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
-    m_pBridge->SetElementHtml(id, html);
+    if (m_pBridge != nullptr) m_pBridge->SetElementHtml(id, html);
+}
+
+void CVesmarDlg::OnPageReady() {
+    m_bPageReady = true;
+    emit pageReady();
+    if (!m_shownPanes.title.empty()) SendShownPanes();
 }
 
 void CVesmarDlg::ShowPanes(const ReportPanes& panes) {
-    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(panes.title));
-    SetElementHtml(QStringLiteral("CaptionOrderPane"),
-                   QString::fromStdU16String(panes.captionHtml));
-    SetElementHtml(QStringLiteral("FilenameOrderPane"),
-                   QString::fromStdU16String(panes.filenameHtml));
+    m_pendingRows.clear();
+    const bool leavingBigView = m_bBigViewShown;
+    m_shownPanes = panes;
+    m_bBigViewShown = panes.captionHtml.size() + panes.filenameHtml.size() > kBigViewUnits;
+
+    // The engine's URL handling cannot tell a label's "%7C" from a separating '|'; the chart
+    // service looks the queries up as the report wrote them.
+    QStringList queries;
+    for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
+        if (const auto query = PaneChartQuery(*pane)) queries << QString::fromStdU16String(*query);
+    }
+    m_pSchemeHandler->SetShownChartQueries(queries);
+
+    if (leavingBigView && m_pPage != nullptr) {
+        CreatePage();
+        return;
+    }
+    if (m_bPageReady) SendShownPanes();
+}
+
+void CVesmarDlg::SendShownPanes() {
+    m_pendingRows.clear();
+    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(m_shownPanes.title));
+    const std::pair<QString, const std::u16string*> panes[] = {
+        {QStringLiteral("CaptionOrderPane"), &m_shownPanes.captionHtml},
+        {QStringLiteral("FilenameOrderPane"), &m_shownPanes.filenameHtml},
+    };
+    for (const auto& [id, html] : panes) {
+        const PaneSteps steps = SplitPaneRows(*html, kFirstStepRows);
+        SetElementHtml(id, QString::fromStdU16String(steps.first));
+        for (const std::u16string_view rows : steps.rows) m_pendingRows.emplace_back(id, rows);
+    }
+    // The rest follows a step per drawn frame, so the first screen shows before the engine
+    // lays out thousands of rows.
+    if (!m_pendingRows.empty() || m_bBigViewShown) m_pBridge->RequestPaintedSignal();
+}
+
+void CVesmarDlg::OnPainted() {
+    if (m_pendingRows.empty()) {
+        // The big view is complete: now, not while it was read and laid out, a spare page
+        // loads for the view after it.
+        if (m_bBigViewShown) PrepareSparePage();
+        return;
+    }
+    const auto [id, rows] = m_pendingRows.front();
+    m_pendingRows.pop_front();
+    m_pBridge->AppendTableRows(
+        id, QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
+    m_pBridge->RequestPaintedSignal();
 }
 
 HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {

@@ -6,8 +6,11 @@
 #include <QIcon>
 #include <QMenu>
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/CVesmarServices.h"
 #include "app/EventBindings.h"
@@ -26,6 +29,7 @@ namespace vesmar {
 
 class CPageBridge;
 class CReportPage;
+class CVesmarSchemeHandler;
 
 class CVesmarDlg : public QWidget {
     Q_OBJECT
@@ -35,6 +39,16 @@ class CVesmarDlg : public QWidget {
     // How often the tables are saved besides the change of date, period views and exit, so a
     // crash costs at most this much recording.
     static constexpr int kCheckpointMs = 60000;
+    // How long the window stays minimised before its page (and the web engine's renderer with
+    // it) is dropped; the page is built again, with the view it showed, when the window returns.
+    static constexpr int kDiscardPageMs = 10000;
+    // A view of more units of pane HTML than this is shown in steps after its first rows, and
+    // leaving it gets a fresh page: the engine keeps the memory of a big page once it has had it.
+    static constexpr std::size_t kBigViewUnits = 256 * 1024;
+    // How long after a page is dropped the heap's free memory is handed back a second time.
+    static constexpr int kReleaseMemoryAgainMs = 3000;
+    // The rows of each pane in the first step: more than a screen holds.
+    static constexpr std::size_t kFirstStepRows = 60;
 
     explicit CVesmarDlg(const CVesmarServices& services, QWidget* parent = nullptr);
     ~CVesmarDlg() override;
@@ -69,6 +83,13 @@ class CVesmarDlg : public QWidget {
     // Replaces the inner HTML of the page element with this id; no such element, no effect.
     void SetElementHtml(const QString& id, const QString& html);
 
+    // The panes of the view shown last, which come back whenever the page is built again.
+    const ReportPanes& shownPanes() const { return m_shownPanes; }
+    // How long after minimising the page is dropped (kDiscardPageMs unless changed).
+    void SetPageDiscardDelay(int ms) { m_nDiscardPageMs = ms; }
+    // True while rows of the view shown are still on their way to the page.
+    bool rowsPending() const { return !m_pendingRows.empty(); }
+
     // The options, held for the run only; nothing else reads them.
     bool m_bLogLunch = false;
     bool m_bLogOffHours = false;
@@ -77,7 +98,9 @@ class CVesmarDlg : public QWidget {
     const CDayCycle* dayCycle() const { return m_pDayCycle.get(); }
     const std::u16string& logDir() const { return m_strLogDir; }
     QWebEngineView* browser() const { return m_pBrowser; }
+    // Nothing while the page is dropped (the window minimised for a while).
     CReportPage* page() const { return m_pPage; }
+    CVesmarSchemeHandler* schemeHandler() const { return m_pSchemeHandler; }
     QMenu* systemMenu() { return &m_systemMenu; }
     QAction* startAtLoginAction() const { return m_pStartAtLogin; }
     int timerId() const { return m_nTimerID; }
@@ -91,11 +114,21 @@ class CVesmarDlg : public QWidget {
   protected:
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void OnDocumentClick(const QString& sourceId);
     void ShowPanes(const ReportPanes& panes);
+    void SendShownPanes();
+    void OnPageReady();
+    void OnPainted();
+    CReportPage* NewPage();
+    static CPageBridge* BridgeOf(CReportPage* page);
+    void PrepareSparePage();
+    void CreatePage();
+    void DiscardPage();
+    void ReleaseMemorySoon();
     void ShowSystemMenu(const QPoint& globalPos);
     void AddSystemCommand(const QString& text, unsigned nID);
     void DefaultSysCommand(unsigned nID);
@@ -128,11 +161,24 @@ class CVesmarDlg : public QWidget {
     // The web side. The profile outlives the page; the destructor deletes the view (and with it
     // the page) before the profile.
     std::unique_ptr<QWebEngineProfile> m_pProfile;
-    CPageBridge* m_pBridge;      // child
+    CPageBridge* m_pBridge;      // the shown page's, its child
     QWebEngineView* m_pBrowser;  // child
     CReportPage* m_pPage;        // child of m_pBrowser
     QMenu m_systemMenu;
     QAction* m_pStartAtLogin = nullptr;  // in m_systemMenu
+    CVesmarSchemeHandler* m_pSchemeHandler;  // owned by the profile
+    bool m_bPageReady = false;
+    // A page loaded while a big view is shown, to take over when the view is left.
+    CReportPage* m_pSparePage = nullptr;  // child of m_pBrowser
+    bool m_bSparePageReady = false;
+    int m_nDiscardTimerID = 0;
+    int m_nDiscardPageMs = kDiscardPageMs;
+
+    // The view shown, and the rows of it not yet handed to the page: (pane id, rows), pointing
+    // into m_shownPanes.
+    ReportPanes m_shownPanes;
+    bool m_bBigViewShown = false;
+    std::deque<std::pair<QString, std::u16string_view>> m_pendingRows;
 };
 
 }  // namespace vesmar

@@ -23,6 +23,30 @@ void Reply(QWebEngineUrlRequestJob* job, const QByteArray& mimeType, QByteArray 
     job->reply(mimeType, buffer);
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%xx" with two hex digits becomes its byte; any other '%' stays as it is. (QByteArray's own
+// decoder reads "%%20" as an escape.)
+QByteArray DecodePercentEscapes(const QByteArray& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void RegisterVesmarScheme() {
@@ -44,8 +68,37 @@ std::optional<QString> ChartQueryOf(const QUrl& url, const QString& chartBaseUrl
         return std::nullopt;
     }
     // QUrl treats '|' and "%7C" alike; keeping '|' literal keeps the label separators, at the
-    // price of splitting a caption that contained a '|' of its own.
+    // price of splitting a caption that contained a '|' of its own (unless the query is one of
+    // the shown panes', see ChartQueryFor).
     return url.query(QUrl::EncodeSpaces | QUrl::EncodeUnicode | QUrl::EncodeReserved);
+}
+
+QString ChartQueryKey(const QUrl& url) {
+    // Decoded until nothing changes: QUrl escapes every '%' again when it meets a stray one,
+    // which the engine may or may not have done before it.
+    QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
+    for (int pass = 0; pass < 4; ++pass) {
+        QByteArray decoded = DecodePercentEscapes(query);
+        if (decoded == query) break;
+        query = std::move(decoded);
+    }
+    return QString::fromUtf8(query);
+}
+
+void CVesmarSchemeHandler::SetShownChartQueries(const QStringList& queries) {
+    m_shownQueries.clear();
+    for (const QString& query : queries) {
+        m_shownQueries.insert(
+            ChartQueryKey(QUrl(ChartServiceBase() + QStringLiteral("/chart?") + query)), query);
+    }
+}
+
+std::optional<QString> CVesmarSchemeHandler::ChartQueryFor(const QUrl& url) const {
+    std::optional<QString> query = ChartQueryOf(url, ChartServiceBase());
+    if (!query) return std::nullopt;
+    const auto shown = m_shownQueries.constFind(ChartQueryKey(url));
+    if (shown != m_shownQueries.constEnd()) return *shown;
+    return query;
 }
 
 void CVesmarSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
@@ -63,12 +116,13 @@ void CVesmarSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         Reply(job, QByteArrayLiteral("text/html"), page.readAll());
         return;
     }
-    const std::optional<QString> query = ChartQueryOf(url, ChartServiceBase());
+    const std::optional<QString> query = ChartQueryFor(url);
     if (!query) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     const std::string svg = RenderChartSvg(query->toStdString());
+    emit chartDrawn(*query);
     Reply(job, QByteArrayLiteral("image/svg+xml"),
           QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
 }

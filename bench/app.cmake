@@ -8,3 +8,10 @@ if(VESMAR_BUILD_APP)
   add_executable(app_baseline_widget AppBaseline.cpp)
   target_link_libraries(app_baseline_widget PRIVATE Qt6::Widgets)
 endif()
+
+# The window's views on a big month, clicked through: bench/app_views.sh runs it.
+if(VESMAR_BUILD_APP)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+  add_executable(app_views_bench AppViewsBench.cpp)
+  target_link_libraries(app_views_bench PRIVATE vesmar_app vesmar_platform_fake Qt6::Test)
+endif()

@@ -9,6 +9,7 @@
 
 #include "platform/MessageSink.h"
 #include "platform/linux/PosixClock.h"
+#include "report/PeriodMerge.h"
 #include "report/PeriodStats.h"
 #include "report/ReportTable.h"
 #include "report/cli/ReportCommand.h"
@@ -85,6 +86,44 @@ void BM_MonthViewReadAndMerge(benchmark::State& state) {
     state.counters["merged_keys"] = static_cast<double>(keys);
 }
 BENCHMARK(BM_MonthViewReadAndMerge)->Unit(benchmark::kMillisecond);
+
+// The floor of a period view: reading the 62 files and decoding their records, nothing merged.
+void BM_MonthReadAndDecodeOnly(benchmark::State& state) {
+    MonthView view;
+    std::size_t records = 0;
+    for (auto _ : state) {
+        records = 0;
+        RecordList list;
+        for (int day = 1; day <= bench::kMonthDays; ++day) {
+            LocalTime date;
+            date.year = 2027;
+            date.month = 3;
+            date.day = day;
+            for (const std::u16string_view kind : {kCaptionKind, kFilenameKind}) {
+                view.logFiles.LoadRecords(list, view.location.MakeLogPath(kind, date),
+                                          kUsageTableTag, false);
+                records += list.records.size();
+                benchmark::DoNotOptimize(list.keys.data());
+            }
+        }
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_MonthReadAndDecodeOnly)->Unit(benchmark::kMillisecond);
+
+// What the period views do now: the same reading, each file merged into a flat array.
+void BM_MonthReadAndFlatMerge(benchmark::State& state) {
+    MonthView view;
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        CMergedTable captions, filenames;
+        LoadPeriodRecords(Period::kMonth, view.T, view.clock, view.location, view.logFiles,
+                          captions, filenames);
+        keys = captions.entries().size() + filenames.entries().size();
+    }
+    state.counters["merged_keys"] = static_cast<double>(keys);
+}
+BENCHMARK(BM_MonthReadAndFlatMerge)->Unit(benchmark::kMillisecond);
 
 void BM_MonthViewEndToEnd(benchmark::State& state) {
     MonthView view;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesmar {
@@ -59,6 +61,17 @@ class IFileSystem {
     // Creates one folder, readable by its owner only. Failure (it exists, or its parent does
     // not) is not reported.
     virtual void CreateFolder(const std::u16string& path) = 0;
+
+    // Removes from folder the temporary files of replacements that never finished (the program
+    // was killed during a save): only files named as ReplaceWholeFile names the temporary of a
+    // file whose name isOwnFile accepts, and only those no running save holds. Returns how many
+    // went. An implementation without temporary files has nothing to remove.
+    virtual int RemoveLeftoverTemporaries(
+        const std::u16string& folder, const std::function<bool(std::u16string_view)>& isOwnFile) {
+        (void)folder;
+        (void)isOwnFile;
+        return 0;
+    }
 };
 
 }  // namespace vesmar

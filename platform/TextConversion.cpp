@@ -1,26 +1,31 @@
 #include "platform/TextConversion.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vesmar {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t cp) {
+// Writes the UTF-8 bytes of cp at out and returns the position after them.
+char* WriteUtf8(char* out, char32_t cp) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
@@ -39,21 +44,46 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t u = text[i];
-        if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            char32_t cp =
-                0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-            AppendUtf8(out, cp);
-            ++i;
-        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-            AppendUtf8(out, kReplacement);
-        } else {
-            AppendUtf8(out, u);
+    // Two passes, counting and then writing in place: a report page is megabytes of mostly
+    // ASCII, and growing the string one byte at a time dominated converting it.
+    const auto forEachCodePoint = [&](auto&& onAscii, auto&& onCodePoint) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            // Runs of ASCII go four units at a time.
+            constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
+            while (i + 4 <= text.size()) {
+                std::uint64_t four;
+                std::memcpy(&four, text.data() + i, sizeof four);
+                if ((four & kNonAscii) != 0) break;
+                onAscii(text.data() + i);
+                i += 4;
+            }
+            if (i == text.size()) break;
+            const char16_t u = text[i];
+            if (u < 0x80) {
+                onCodePoint(u);
+            } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+                onCodePoint(0x10000 + ((char32_t(u) - 0xD800) << 10) +
+                            (char32_t(text[i + 1]) - 0xDC00));
+                ++i;
+            } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+                onCodePoint(kReplacement);
+            } else {
+                onCodePoint(u);
+            }
         }
-    }
+    };
+    std::size_t bytes = 0;
+    forEachCodePoint([&](const char16_t*) { bytes += 4; },
+                     [&](char32_t cp) {
+                         bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+                     });
+    std::string out(bytes, '\0');
+    char* next = out.data();
+    forEachCodePoint(
+        [&](const char16_t* units) {
+            for (int k = 0; k < 4; ++k) *next++ = static_cast<char>(units[k]);
+        },
+        [&](char32_t cp) { next = WriteUtf8(next, cp); });
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "report/CalendarDate.h"
 #include "report/DurationText.h"
+#include "report/PeriodMerge.h"
 #include "report/ReportTable.h"
 
 namespace vesmar {
@@ -68,6 +69,25 @@ std::optional<DateRange> LoadPeriodTables(Period period, TimeValue T, const IClo
     return dates;
 }
 
+std::optional<DateRange> LoadPeriodRecords(Period period, TimeValue T, const IClock& clock,
+                                           const CLogLocation& location, CDailyLogFiles& logFiles,
+                                           CMergedTable& captions, CMergedTable& filenames) {
+    const std::optional<LocalTime> last = clock.ToLocal(T);
+    if (!last) return std::nullopt;
+    const DateRange dates{PeriodFirstDate(period, *last), *last};
+    // The same files in the same order as LoadPeriodTables, so any messages come alike.
+    RecordList list;
+    for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
+        const std::optional<LocalTime> date = DateOfDayNumber(day);
+        logFiles.LoadRecords(list, location.MakeLogPath(kCaptionKind, date), kUsageTableTag, false);
+        captions.AddList(list);
+        logFiles.LoadRecords(list, location.MakeLogPath(kFilenameKind, date), kUsageTableTag,
+                             false);
+        filenames.AddList(list);
+    }
+    return dates;
+}
+
 std::u16string DayTitleText(const LocalTime& date, std::int64_t seconds) {
     std::u16string title = u"Logging time of ";
     AppendDate(title, date);
@@ -96,13 +116,14 @@ ReportPanes RenderTodayView(const CUsageTable& captions, const CUsageTable& file
 ReportPanes RenderPeriodView(Period period, TimeValue T, const IClock& clock,
                              const CLogLocation& location, CDailyLogFiles& logFiles,
                              std::u16string_view chartBaseUrl) {
-    CUsageTable captions;
-    CUsageTable filenames;
+    CMergedTable captions;
+    CMergedTable filenames;
     const DateRange dates =
-        LoadPeriodTables(period, T, clock, location, logFiles, captions, filenames)
+        LoadPeriodRecords(period, T, clock, location, logFiles, captions, filenames)
             .value_or(DateRange{});
     return {Heading(PeriodTitleText(dates, captions.Total())),
-            RenderTableHtml(captions, chartBaseUrl), RenderTableHtml(filenames, chartBaseUrl)};
+            RenderEntriesHtml(captions.entries(), chartBaseUrl),
+            RenderEntriesHtml(filenames.entries(), chartBaseUrl)};
 }
 
 }  // namespace vesmar

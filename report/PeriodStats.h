@@ -37,6 +37,14 @@ std::optional<DateRange> LoadPeriodTables(Period period, TimeValue T, const IClo
                                           const CLogLocation& location, CDailyLogFiles& logFiles,
                                           CUsageTable& captions, CUsageTable& filenames);
 
+class CMergedTable;
+
+// The same reading, merged into flat tables (each should start empty): what the period views
+// use.
+std::optional<DateRange> LoadPeriodRecords(Period period, TimeValue T, const IClock& clock,
+                                           const CLogLocation& location, CDailyLogFiles& logFiles,
+                                           CMergedTable& captions, CMergedTable& filenames);
+
 // The title lines without their markup: "Logging time of 2027-3-5 is 1 hour 0 min" and
 // "Logging time from 2027-2-26 to 2027-3-5 is 1 hour 0 min".
 std::u16string DayTitleText(const LocalTime& date, std::int64_t seconds);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "report/ChartLabel.h"
 #include "report/DecimalText.h"
@@ -100,15 +101,46 @@ ChartLists BuildChartLists(const std::vector<ReportEntry>& entries, std::int64_t
     return lists;
 }
 
+std::u16string RenderSortedHtml(const std::vector<ReportEntry>& entries,
+                                std::u16string_view chartBaseUrl) {
+    std::int64_t total = 0;
+    for (const ReportEntry& entry : entries) total = WrappingAdd(total, entry.m_nSeconds);
+
+    // Room for the rows as they mostly come out (markup, a duration, the key unescaped) and the
+    // chart: a month view is megabytes, and growing the string by doubling copies it again.
+    constexpr std::size_t kRowMarkupUnits = 136;
+    constexpr std::size_t kChartUnits = 2048;
+    std::size_t units = kTableOpen.size() + kTableClose.size() + kChartUnits;
+    for (const ReportEntry& entry : entries) units += kRowMarkupUnits + entry.m_strKey.size();
+    std::u16string html;
+    html.reserve(units);
+    AppendRows(html, entries);
+
+    const ChartLists chart = BuildChartLists(entries, total);
+    html += u"<img src=\"";
+    html += chartBaseUrl;
+    html += u"/chart?chs=1000x300&amp;cht=p3&amp;chd=t:";
+    html += chart.values;
+    html += u"&amp;chl=";
+    html += chart.labels;
+    html += u"\" /> <br><br>";
+    return html;
+}
+
+// Longest first; equal times keep the order they came in.
+void SortBySeconds(std::vector<ReportEntry>& entries) {
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const ReportEntry& a, const ReportEntry& b) { return a.m_nSeconds > b.m_nSeconds; });
+}
+
 }  // namespace
 
 std::vector<ReportEntry> SortedEntries(const CUsageTable& table) {
     std::vector<ReportEntry> entries;
     entries.reserve(table.size());
     for (const auto& [key, seconds] : table.entries()) entries.push_back({key, seconds});
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const ReportEntry& a, const ReportEntry& b) { return a.m_nSeconds > b.m_nSeconds; });
+    SortBySeconds(entries);
     return entries;
 }
 
@@ -141,23 +173,70 @@ void AppendHtmlEscaped(std::u16string& html, std::u16string_view text) {
 }
 
 std::u16string RenderTableHtml(const CUsageTable& table, std::u16string_view chartBaseUrl) {
-    const std::vector<ReportEntry> entries = SortedEntries(table);
-    std::int64_t total = 0;
-    for (const ReportEntry& entry : entries) total = WrappingAdd(total, entry.m_nSeconds);
+    return RenderSortedHtml(SortedEntries(table), chartBaseUrl);
+}
 
-    std::u16string html;
-    html.reserve(entries.size() * 160 + 512);
-    AppendRows(html, entries);
+std::u16string RenderEntriesHtml(std::vector<ReportEntry> entries,
+                                 std::u16string_view chartBaseUrl) {
+    SortBySeconds(entries);
+    return RenderSortedHtml(entries, chartBaseUrl);
+}
 
-    const ChartLists chart = BuildChartLists(entries, total);
-    html += u"<img src=\"";
-    html += chartBaseUrl;
-    html += u"/chart?chs=1000x300&amp;cht=p3&amp;chd=t:";
-    html += chart.values;
-    html += u"&amp;chl=";
-    html += chart.labels;
-    html += u"\" /> <br><br>";
-    return html;
+std::optional<std::u16string> PaneChartQuery(std::u16string_view paneHtml,
+                                             std::u16string_view chartBaseUrl) {
+    // The image comes last, and keys in the rows are escaped, so the last "<img src=" is it.
+    std::u16string start = u"<img src=\"";
+    start += chartBaseUrl;
+    start += u"/chart?";
+    const std::size_t at = paneHtml.rfind(start);
+    if (at == std::u16string_view::npos) return std::nullopt;
+    const std::size_t begin = at + start.size();
+    const std::size_t end = paneHtml.find(u'"', begin);
+    if (end == std::u16string_view::npos) return std::nullopt;
+    const std::u16string_view attribute = paneHtml.substr(begin, end - begin);
+
+    static constexpr std::pair<std::u16string_view, char16_t> kReferences[] = {
+        {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
+    std::u16string query;
+    query.reserve(attribute.size());
+    for (std::size_t i = 0; i < attribute.size();) {
+        bool replaced = false;
+        for (const auto& [reference, character] : kReferences) {
+            if (attribute.substr(i, reference.size()) == reference) {
+                query += character;
+                i += reference.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) query += attribute[i++];
+    }
+    return query;
+}
+
+PaneSteps SplitPaneRows(std::u16string_view paneHtml, std::size_t firstRows) {
+    // Keys are escaped in the rows, so "<tr>" only starts a row and "</table>" ends the table.
+    const std::size_t tableEnd = paneHtml.find(u"</table>");
+    std::vector<std::size_t> rowStarts;
+    if (tableEnd != std::u16string_view::npos) {
+        for (std::size_t at = paneHtml.find(u"<tr>"); at < tableEnd;
+             at = paneHtml.find(u"<tr>", at + 1)) {
+            rowStarts.push_back(at);
+        }
+    }
+    PaneSteps steps;
+    if (rowStarts.size() <= firstRows || firstRows == 0) {
+        steps.first = paneHtml;
+        return steps;
+    }
+    steps.first = paneHtml.substr(0, rowStarts[firstRows]);
+    steps.first += paneHtml.substr(tableEnd);
+    std::size_t slice = firstRows * 2;
+    for (std::size_t row = firstRows; row < rowStarts.size(); row += slice, slice *= 2) {
+        const std::size_t end = row + slice < rowStarts.size() ? rowStarts[row + slice] : tableEnd;
+        steps.rows.push_back(paneHtml.substr(rowStarts[row], end - rowStarts[row]));
+    }
+    return steps;
 }
 
 }  // namespace vesmar

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +29,28 @@ void AppendHtmlEscaped(std::u16string& html, std::u16string_view text);
 // host, no trailing slash).
 std::u16string RenderTableHtml(const CUsageTable& table,
                                std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
+
+// The query of the pane's chart image as the pane wrote it (character references resolved):
+// what follows chartBaseUrl + "/chart?" in the image's address. Nothing when the pane has no
+// such image.
+std::optional<std::u16string> PaneChartQuery(
+    std::u16string_view paneHtml, std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
+
+// A pane shown in steps: first the whole pane with only its first rows, then the remaining rows
+// in slices that, appended in order to the table's body, make the pane as written. A web engine
+// parses and lays out a table of thousands of rows for seconds; the first screen needs a few.
+struct PaneSteps {
+    std::u16string first;
+    std::vector<std::u16string_view> rows;  // point into the pane, which must outlive them
+};
+
+// Splits a pane of RenderTableHtml after firstRows rows; later slices grow in size (each twice
+// the one before) so that the engine lays the table out only a few times. A pane of at most
+// firstRows rows is not split.
+PaneSteps SplitPaneRows(std::u16string_view paneHtml, std::size_t firstRows);
+
+// The same pane for entries given in ascending key order, each key once (a merged period).
+std::u16string RenderEntriesHtml(std::vector<ReportEntry> entries,
+                                 std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
 
 }  // namespace vesmar

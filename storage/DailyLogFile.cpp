@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -37,7 +38,17 @@ class ByteReader {
 
 // Index of the first zero unit among count units, or nothing.
 std::optional<std::size_t> FirstZeroUnit(const std::byte* units, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    // Four units at a time while none of them is zero (a zero 16-bit lane sets its top bit in
+    // the subtraction without having had it before): keys are read by the hundred thousand.
+    constexpr std::uint64_t kOnes = 0x0001000100010001u;
+    constexpr std::uint64_t kTops = 0x8000800080008000u;
+    for (; i + 4 <= count; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, units + 2 * i, sizeof four);
+        if (((four - kOnes) & ~four & kTops) != 0) break;
+    }
+    for (; i < count; ++i) {
         if (units[2 * i] == std::byte{0} && units[2 * i + 1] == std::byte{0}) return i;
     }
     return std::nullopt;
@@ -110,9 +121,15 @@ std::vector<std::byte> SerializeTable(const CUsageTable& table) {
     return content;
 }
 
-ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& table) {
+namespace {
+
+// Walks the records of content after checking its header against tag, handing each to
+// onRecord(field, units, seconds): the key's units sit at field, little-endian.
+template <typename OnRecord>
+ParseResult ForEachRecord(std::span<const std::byte> content, std::u16string_view tag,
+                          OnRecord&& onRecord) {
     ByteReader reader(content);
-    if (!HeaderMatches(reader, table.tag())) return ParseResult::kBadHeader;
+    if (!HeaderMatches(reader, tag)) return ParseResult::kBadHeader;
 
     // A missing count reads as 0. The count only bounds the loop: every record must also fit in
     // what is left, so a lying count cannot make the reader allocate or read more.
@@ -120,8 +137,6 @@ ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& tabl
     if (reader.remaining() >= kCountBytes)
         count = le::Load<std::uint32_t>(reader.Take(kCountBytes));
 
-    std::u16string key;  // reused, so a key costs an allocation only when the table keeps it
-    CUsageTable::SortedAppender appender(table);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (reader.remaining() < kLengthBytes) break;
         const std::uint64_t length = le::Load<std::uint32_t>(reader.Take(kLengthBytes));
@@ -133,12 +148,44 @@ ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& tabl
         const std::byte* field = reader.Take(static_cast<std::size_t>(keyBytes));
         const auto keyUnits = FirstZeroUnit(field, static_cast<std::size_t>(length));
         if (!keyUnits) break;
-        key.resize(*keyUnits);
-        le::LoadUnits(field, *keyUnits, key.data());
-
-        appender.Add(key, le::Load<std::int64_t>(reader.Take(kSecondsBytes)));
+        onRecord(field, *keyUnits, le::Load<std::int64_t>(reader.Take(kSecondsBytes)));
     }
     return ParseResult::kOk;
+}
+
+}  // namespace
+
+ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& table) {
+    std::u16string key;  // reused, so a key costs an allocation only when the table keeps it
+    CUsageTable::SortedAppender appender(table);
+    return ForEachRecord(content, table.tag(),
+                         [&](const std::byte* field, std::size_t units, std::int64_t seconds) {
+                             key.resize(units);
+                             le::LoadUnits(field, units, key.data());
+                             appender.Add(key, seconds);
+                         });
+}
+
+ParseResult ParseRecordsInto(std::span<const std::byte> content, std::u16string_view tag,
+                             RecordList& list) {
+    list.keys.clear();
+    list.records.clear();
+    // A record takes more bytes than its key units and at least RecordBytes(0), so these
+    // reservations hold every record the file can have (the count, when it is honest, fewer):
+    // the loop never reallocates.
+    std::size_t records = content.size() / RecordBytes(0);
+    const std::size_t countAt = std::min(tag.size(), kMaxTagUnits) * kUnitBytes;
+    if (content.size() >= countAt + kCountBytes)
+        records = std::min<std::size_t>(records, le::Load<std::uint32_t>(&content[countAt]));
+    list.keys.reserve(content.size() / kUnitBytes);
+    list.records.reserve(records);
+    return ForEachRecord(content, tag,
+                         [&](const std::byte* field, std::size_t units, std::int64_t seconds) {
+                             const std::size_t offset = list.keys.size();
+                             list.keys.resize(offset + units);
+                             le::LoadUnits(field, units, list.keys.data() + offset);
+                             list.records.push_back({offset, units, seconds});
+                         });
 }
 
 void CDailyLogFiles::Save(const CUsageTable& table, const std::u16string& path) {
@@ -170,6 +217,27 @@ void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool b
         parsed = ParseTableInto(content, table);
     } catch (const std::bad_alloc&) {
         content = {};
+        m_messages.ShowMessage(kNoMemoryText);
+        return;
+    }
+    content = {};
+    if (parsed == ParseResult::kBadHeader) m_messages.ShowMessage(kBadHeaderText);
+}
+
+void CDailyLogFiles::LoadRecords(RecordList& list, const std::u16string& path,
+                                 std::u16string_view tag, bool bReportErrors) {
+    list.keys.clear();
+    list.records.clear();
+    std::vector<std::byte> content;
+    const FileResult result = m_files.ReadWholeFile(path, content);
+    if (ReportFailure(m_messages, result, u"read", path, bReportErrors)) return;
+
+    ParseResult parsed;
+    try {
+        parsed = ParseRecordsInto(content, tag, list);
+    } catch (const std::bad_alloc&) {
+        content = {};
+        list = {};
         m_messages.ShowMessage(kNoMemoryText);
         return;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,27 @@ enum class ParseResult { kOk, kBadHeader };
 // record that does not fit, keeping the records before it.
 ParseResult ParseTableInto(std::span<const std::byte> content, CUsageTable& table);
 
+// The records of one file in file order, their keys side by side in one buffer: what a period
+// view reads before it merges, with no tree node and no allocation per key.
+struct RecordList {
+    struct Record {
+        std::size_t offset = 0;  // of the key's first unit in keys
+        std::size_t length = 0;
+        std::int64_t seconds = 0;
+    };
+    std::u16string keys;
+    std::vector<Record> records;
+
+    std::u16string_view Key(const Record& record) const {
+        return std::u16string_view(keys).substr(record.offset, record.length);
+    }
+};
+
+// Replaces list with the records of content, read as ParseTableInto reads them for a table
+// tagged tag (the same header check, the same stop at damage); the records stay in file order.
+ParseResult ParseRecordsInto(std::span<const std::byte> content, std::u16string_view tag,
+                             RecordList& list);
+
 // Save and Load with the user-visible messages. Both objects passed in must outlive this one.
 class CDailyLogFiles {
   public:
@@ -34,6 +56,11 @@ class CDailyLogFiles {
     // Reads the file at path into table, after emptying it unless bAppend. A file that cannot be
     // opened is reported only when bReportErrors.
     void Load(CUsageTable& table, const std::u16string& path, bool bAppend, bool bReportErrors);
+
+    // Reads the file at path into list (emptied first), with the same messages as Load; tag is
+    // the table's tag the file must start with.
+    void LoadRecords(RecordList& list, const std::u16string& path, std::u16string_view tag,
+                     bool bReportErrors);
 
   private:
     IFileSystem& m_files;

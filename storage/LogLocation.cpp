@@ -46,6 +46,29 @@ std::u16string FormatLogDate(const std::optional<LocalTime>& date) {
     return std::u16string(text, text + n);
 }
 
+bool IsLogFileName(std::u16string_view name) {
+    constexpr std::size_t kDateUnits = 8;  // yy_mm_dd
+    if (name.size() <= kDateUnits + 1) return false;
+    for (std::size_t i = 0; i < kDateUnits; ++i) {
+        const bool separator = i == 2 || i == 5;
+        const char16_t c = name[i];
+        if (separator ? c != u'_' : (c < u'0' || c > u'9')) return false;
+    }
+    if (name[kDateUnits] != u'_') return false;
+    const std::u16string_view rest = name.substr(kDateUnits + 1);
+    for (const std::u16string_view kind : {kCaptionKind, kFilenameKind}) {
+        if (rest.size() == kind.size() + kLogExtension.size() && rest.starts_with(kind) &&
+            rest.ends_with(kLogExtension)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int RemoveLeftoverSaves(IFileSystem& files, const std::u16string& logDir) {
+    return files.RemoveLeftoverTemporaries(logDir, IsLogFileName);
+}
+
 std::u16string CLogLocation::MakeLogPath(std::u16string_view kind, TimeValue t) const {
     return MakeLogPath(kind, m_clock.ToLocal(t));
 }

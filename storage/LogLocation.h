@@ -21,6 +21,14 @@ std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files);
 // "yy_mm_dd" of a local date; empty when there is none (a time that would not convert).
 std::u16string FormatLogDate(const std::optional<LocalTime>& date);
 
+// True for the name (without folder) of a daily log file: "yy_mm_dd_Caption.log" or
+// "yy_mm_dd_Filename.log" with two digits in each part of the date.
+bool IsLogFileName(std::u16string_view name);
+
+// Removes what saves killed half-way left in the log folder: their temporary files, where no
+// running save holds them. Returns how many went.
+int RemoveLeftoverSaves(IFileSystem& files, const std::u16string& logDir);
+
 // Builds the paths of daily log files inside one log folder.
 class CLogLocation {
   public:

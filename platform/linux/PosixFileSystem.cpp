@@ -1,5 +1,6 @@
 #include "platform/linux/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -23,6 +24,15 @@ class UniqueFd {
     ~UniqueFd() { Reset(); }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
 
     int get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
@@ -59,6 +69,20 @@ class TemporaryFileGuard {
     std::string m_path;
     bool m_bCommitted = false;
 };
+
+// What mkostemp makes of the six X: letters and digits.
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+constexpr std::size_t kTemporaryRandomChars = 6;
+
+bool IsTemporaryRandomPart(std::string_view text) {
+    if (text.size() != kTemporaryRandomChars) return false;
+    for (const char c : text) {
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
 
 FileResult OpenFailure(FileCause cause) { return {FileResult::Stage::kOpen, cause, {}}; }
 
@@ -183,11 +207,27 @@ FileResult PosixFileSystem::ReplaceWholeFile(const std::u16string& path,
         if (cause != FileCause::kFileNotFound) return OpenFailure(cause);
     }
 
-    // mkostemp creates with O_EXCL and mode 0600: the captions stay private from the start.
-    std::string temporary = folder + "." + file.substr(folder.size()) + ".XXXXXX";
-    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!out) return OpenFailure(CauseFromOpenError(errno, temporary));
+    // mkostemp creates with O_EXCL and mode 0600: the captions stay private from the start. The
+    // lock tells RemoveLeftoverTemporaries that a save is using the file; should that have
+    // removed it in the moment before the lock was taken, a fresh name is tried.
+    std::string temporary;
+    UniqueFd out;
+    for (int attempt = 0; attempt < 3 && !out; ++attempt) {
+        temporary = folder + "." + file.substr(folder.size()) + kTemporarySuffix;
+        UniqueFd created(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (!created) return OpenFailure(CauseFromOpenError(errno, temporary));
+        struct stat info {};
+        if (::flock(created.get(), LOCK_EX) == 0 && ::fstat(created.get(), &info) == 0 &&
+            info.st_nlink == 0) {
+            continue;  // removed under us: not ours to publish
+        }
+        out = std::move(created);
+    }
+    if (!out) return OpenFailure(FileCause::kSharingViolation);
     TemporaryFileGuard guard(temporary);
+    // Shares the lock of out (one open file description), and keeps it past out's close until
+    // the rename has published the file.
+    const UniqueFd lockHolder(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
 
     std::size_t done = 0;
     while (done < content.size()) {
@@ -214,6 +254,48 @@ FileResult PosixFileSystem::ReplaceWholeFile(const std::u16string& path,
 void PosixFileSystem::CreateFolder(const std::u16string& path) {
     const std::string folder = ToUtf8(path);
     if (!IsUnusablePath(folder)) ::mkdir(folder.c_str(), 0700);
+}
+
+int PosixFileSystem::RemoveLeftoverTemporaries(
+    const std::u16string& folder, const std::function<bool(std::u16string_view)>& isOwnFile) {
+    const std::string path = ToUtf8(folder);
+    if (IsUnusablePath(path)) return 0;
+    UniqueFd dirFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd) return 0;
+    // fdopendir takes its own descriptor, so the one used for the *at calls stays apart.
+    DIR* dir = ::fdopendir(::fcntl(dirFd.get(), F_DUPFD_CLOEXEC, 0));
+    if (dir == nullptr) return 0;
+
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        // "." + file name + "." + six random characters.
+        const std::size_t suffix = sizeof kTemporarySuffix - 1;
+        if (name.size() <= 1 + suffix || name.front() != '.') continue;
+        if (name[name.size() - suffix] != '.') continue;
+        if (!IsTemporaryRandomPart(name.substr(name.size() - kTemporaryRandomChars))) continue;
+        if (!isOwnFile(FromUtf8(name.substr(1, name.size() - 1 - suffix)))) continue;
+
+        const std::string file(name);
+        UniqueFd fd(::openat(dirFd.get(), file.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd) continue;
+        struct stat opened {};
+        if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a save holds it
+        // Remove the file that was checked, not whatever the name may point to by now.
+        struct stat named {};
+        if (::fstatat(dirFd.get(), file.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+            continue;
+        }
+        if (::unlinkat(dirFd.get(), file.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace vesmar

@@ -14,6 +14,11 @@ class PosixFileSystem : public IFileSystem {
     FileResult ReplaceWholeFile(const std::u16string& path,
                                 std::span<const std::byte> content) override;
     void CreateFolder(const std::u16string& path) override;
+    // A temporary is "." + file name + "." + six letters or digits; a save holds an exclusive
+    // flock on it until its rename, so a file whose lock can be taken belongs to no running save.
+    int RemoveLeftoverTemporaries(
+        const std::u16string& folder,
+        const std::function<bool(std::u16string_view)>& isOwnFile) override;
 };
 
 // The cause number of a failed open with error number err. ENOENT means a missing file when

@@ -1,5 +1,7 @@
 #include "report/cli/ReportCommand.h"
 
+#include <algorithm>
+
 #include "platform/MessageSink.h"
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
@@ -74,10 +76,24 @@ std::u16string ChartService(const ReportOptions& options) {
     return url;
 }
 
+// Writes text as UTF-8 a slice at a time: a pane of a month view is megabytes, and a UTF-8 copy
+// of it whole would only be written out and freed.
+void WriteUtf8(std::ostream& out, std::u16string_view text) {
+    constexpr std::size_t kSliceUnits = 16 * 1024;
+    while (!text.empty()) {
+        std::size_t units = std::min(text.size(), kSliceUnits);
+        // A surrogate pair stays in one slice.
+        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
+        out << ToUtf8(text.substr(0, units));
+        text.remove_prefix(units);
+    }
+}
+
 void WritePanes(std::ostream& out, const ReportPanes& panes) {
-    out << ToUtf8(panes.title) << "\n"
-        << ToUtf8(panes.captionHtml) << "\n"
-        << ToUtf8(panes.filenameHtml) << "\n";
+    for (const std::u16string* pane : {&panes.title, &panes.captionHtml, &panes.filenameHtml}) {
+        WriteUtf8(out, *pane);
+        out << "\n";
+    }
 }
 
 }  // namespace

@@ -31,7 +31,9 @@
 #include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "report/ChartQuery.h"
 #include "report/PeriodStats.h"
+#include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/storage/ScopedEnvironment.h"
@@ -160,6 +162,17 @@ TEST_F(MainWindowTest, StartsWithNoFilesAndRunsBothTimers) {
     Tick(*dlg);
     EXPECT_EQ(dlg->dayCycle()->captions().entries().at(u"Editor - notes.txt"), 3);
     EXPECT_EQ(dlg->dayCycle()->filenames().entries().at(u"editor"), 3);
+}
+
+TEST_F(MainWindowTest, StartRemovesTheTemporaryFilesOfKilledSaves) {
+    QDir().mkpath(LogDir());
+    for (const char* name : {".27_03_16_Caption.log.k1LL3d", "notes.txt"}) {
+        QFile file(LogDir() + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("torn");
+    }
+    auto dlg = Start();
+    EXPECT_EQ(QDir(LogDir()).entryList(QDir::Files | QDir::Hidden), QStringList{"notes.txt"});
 }
 
 TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
@@ -499,6 +512,7 @@ TEST_F(MainWindowTest, PageIsTheReportPageAsWritten) {
             ".style13 { border-width: 0px; width: 800px; height: 30px; color: rgb(255, 255, 255); "
             "font-family: \"Arial Black\"; background-color: rgb(0, 153, 51); font-size: x-small; "
             "}",
+            "#CaptionOrderPane td, #FilenameOrderPane td { overflow-wrap: anywhere; }",
         }));
     EXPECT_EQ(
         page.value("body").toString(),
@@ -596,6 +610,118 @@ TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
     ClickAt(*dlg, at.value("option"));
     EXPECT_TRUE(WaitUntil([&] { return opened; }));
     EXPECT_EQ(PaneHtml(*dlg->page()), before);
+}
+
+TEST_F(MainWindowTest, ChartGetsTheQueryTheReportWrote) {
+    // The engine and QUrl read '|' and "%7C" alike; the labels must still be the report's.
+    WriteLog("27_03_17", "Caption",
+             *Table({{u"Pull requests | Site", 300},
+                     {u"Encoded %7C bar", 240},
+                     {u"100% done", 180},
+                     {u"Tom & Jerry", 120}}));
+    WriteLog("27_03_17", "Filename", *Table({{u"browser|x", 840}}));
+    auto dlg = Start();
+    QStringList drawn;
+    QObject::connect(dlg->schemeHandler(), &CVesmarSchemeHandler::chartDrawn,
+                     [&](const QString& query) { drawn << query; });
+    dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
+
+    const ReportPanes panes =
+        RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
+                        dlg->dayCycle()->current(), m_clock);
+    QStringList written;
+    for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
+        const auto query = PaneChartQuery(*pane);
+        ASSERT_TRUE(query);
+        written << Q(*query);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return drawn.size() >= 2; }));
+    drawn.sort();
+    written.sort();
+    EXPECT_EQ(drawn, written);
+
+    const auto captionChart = ParseChartQuery(written.value(1).toStdString());
+    ASSERT_TRUE(std::holds_alternative<ChartRequest>(captionChart));
+    EXPECT_EQ(std::get<ChartRequest>(captionChart).labels,
+              (std::vector<std::u16string>{u"Pull requests | Site(5 min)", u"Encoded | bar(4 min)",
+                                           u"100% done(3 min)", u"Tom & Jerry(2 min)"}));
+    const auto filenameChart = ParseChartQuery(written.value(0).toStdString());
+    ASSERT_TRUE(std::holds_alternative<ChartRequest>(filenameChart));
+    EXPECT_EQ(std::get<ChartRequest>(filenameChart).labels,
+              std::vector<std::u16string>{u"browser|x(14 min)"});
+}
+
+TEST_F(MainWindowTest, LongKeyWrapsInsideItsCellAndTheTableKeepsItsWidth) {
+    // A 511-unit caption without a break opportunity, as a URL title can be.
+    WriteLog("27_03_17", "Caption",
+             *Table({{std::u16string(511, u'w'), 60}, {u"short caption", 30}}));
+    auto dlg = Start();
+    dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(1).isEmpty(); }));
+    const QVariantMap sizes = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+        const table = document.querySelector('#CaptionOrderPane table');
+        const height = (row) => table.rows[row].getBoundingClientRect().height;
+        return { table: table.getBoundingClientRect().width,
+                 timeColumn: getComputedStyle(table.rows[0].cells[0]).width,
+                 longRowHeight: height(0), shortRowHeight: height(1),
+                 pageWidth: document.documentElement.scrollWidth, viewWidth: window.innerWidth };
+    })())"),
+                                            kBridgeWorld)
+                                  .toMap();
+    EXPECT_EQ(sizes.value("table").toDouble(), 700.0);
+    EXPECT_EQ(sizes.value("timeColumn").toString(), QStringLiteral("100px"));
+    EXPECT_GT(sizes.value("longRowHeight").toDouble(),
+              3 * sizes.value("shortRowHeight").toDouble());
+    EXPECT_LE(sizes.value("pageWidth").toInt(), sizes.value("viewWidth").toInt());
+}
+
+TEST_F(MainWindowTest, BigViewComesInStepsAndLeavingItRebuildsThePage) {
+    // 1,500 captions and programs: more rows than the first step, more HTML than a big view.
+    CUsageTable captions, programs;
+    for (int i = 0; i < 1500; ++i) {
+        const std::u16string number = QString::number(10000 + i).toStdU16String();
+        captions.Add(u"Caption " + number + u" - Document - Some Editor Program", 3 * (i % 97 + 1));
+        programs.Add(u"program-" + number, 3 * (i % 89 + 1));
+    }
+    WriteLog("27_03_16", "Caption", captions);
+    WriteLog("27_03_16", "Filename", programs);
+    auto dlg = Start();
+    dlg->OnPeriodStat(CPageElement{QStringLiteral("monthStat")});
+    EXPECT_TRUE(dlg->rowsPending());
+
+    CLogLocation location(dlg->logDir(), m_clock);
+    FakeMessageSink quiet;
+    CDailyLogFiles logFiles(m_files, quiet);
+    const QStringList month = Normalised(
+        RenderPeriodView(Period::kMonth, dlg->dayCycle()->current(), m_clock, location, logFiles));
+    EXPECT_TRUE(WaitUntil([&] { return !dlg->rowsPending(); }, 60000));
+    EXPECT_EQ(PaneHtml(*dlg->page()), month);
+
+    // Today after the month: a new page, showing exactly the Today view.
+    const CReportPage* monthPage = dlg->page();
+    dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
+    EXPECT_NE(dlg->page(), monthPage);
+    const QStringList today =
+        Normalised(RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
+                                   dlg->dayCycle()->current(), m_clock));
+    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->page()) == today; }));
+}
+
+TEST_F(MainWindowTest, MinimisedWindowDropsItsPageAndGetsTheViewBack) {
+    WriteLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 600}, {u"a | b", 60}}));
+    auto dlg = Start();
+    dlg->SetPageDiscardDelay(200);
+    dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(0).isEmpty(); }));
+    const QStringList shown = PaneHtml(*dlg->page());
+
+    dlg->showMinimized();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->page() == nullptr; }));
+    Tick(*dlg);  // recording goes on without a page
+    QSignalSpy ready(dlg.get(), &CVesmarDlg::pageReady);
+    dlg->showNormal();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->page() != nullptr && ready.count() > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->page()) == shown; }));
 }
 
 TEST_F(MainWindowTest, BannerAndPanesDispatchNothing) {

@@ -32,5 +32,47 @@ TEST(SchemeHandlerTest, ChartQueryKeepsEscapesAndLabelSeparators) {
     }
 }
 
+TEST(SchemeHandlerTest, ShownQueriesComeBackWhateverTheUrlDidToThem) {
+    CVesmarSchemeHandler handler;
+    // As a report writes them: '|' between labels, "%7c" for one inside a label, a bare '%'
+    // and a raw blank in the rest slice.
+    const QString pipe = QStringLiteral(
+        "chs=1000x300&cht=p3&chd=t:60.00,40.00&chl="
+        "Pull%20requests%20%7c%20Site(3%20min)|Others(2 min)");
+    const QString percent =
+        QStringLiteral("chs=1000x300&cht=p3&chd=t:100.00&chl=100%%20done%26more(1%20min)");
+    handler.SetShownChartQueries({pipe, percent});
+    struct Case {
+        const char* url;
+        std::optional<QString> query;
+    };
+    const Case cases[] = {
+        {"vesmar://charts/chart?chs=1000x300&cht=p3&chd=t:60.00,40.00&chl="
+         "Pull%20requests%20%7c%20Site(3%20min)|Others(2 min)",
+         pipe},
+        {"vesmar://charts/chart?chs=1000x300&cht=p3&chd=t:60.00,40.00&chl="
+         "Pull%20requests%20%7C%20Site(3%20min)%7COthers(2%20min)",
+         pipe},
+        {"vesmar://charts/chart?chs=1000x300&cht=p3&chd=t:60.00,40.00&chl="
+         "Pull requests | Site(3 min)|Others(2 min)",
+         pipe},
+        {"vesmar://charts/chart?chs=1000x300&cht=p3&chd=t:100.00&chl=100%25%20done%26more(1%20min)",
+         percent},
+        {"vesmar://charts/chart?chs=1000x300&cht=p3&chd=t:100.00&chl=100%%20done%26more(1%20min)",
+         percent},
+        // Not shown: read as before.
+        {"vesmar://charts/chart?chl=a%7Cb", QStringLiteral("chl=a|b")},
+        {"vesmar://app/chart?chl=a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            handler.ChartQueryFor(QUrl(QString::fromLatin1(c.url))).value_or("-").toStdString(),
+            c.query.value_or("-").toStdString())
+            << c.url;
+    }
+    handler.SetShownChartQueries({});
+    EXPECT_NE(handler.ChartQueryFor(QUrl(QString::fromLatin1(cases[0].url))), pipe);
+}
+
 }  // namespace
 }  // namespace vesmar

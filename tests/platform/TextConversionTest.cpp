@@ -24,6 +24,12 @@ TEST(TextConversion, Utf16ToUtf8) {
          "a"},  // lone low surrogate
         {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
          "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        // Runs of ASCII around other text, of lengths that do and do not fill groups of four.
+        {u"abcdefg\u00E9hijk\U0001F600lmnopqrs\u007F\u0080",
+         "abcdefg\xC3\xA9hijk\xF0\x9F\x98\x80lmnopqrs\x7F\xC2\x80"},
+        {u"abcd\xD800" + std::u16string(u"efgh"),
+         "abcd\xEF\xBF\xBD"
+         "efgh"},
     };
     for (const Case& c : cases) EXPECT_EQ(ToUtf8(c.in), c.out);
 }

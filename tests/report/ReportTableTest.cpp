@@ -188,5 +188,57 @@ TEST(SortedEntries, LongestFirstWithTiesInKeyOrder) {
     EXPECT_EQ(sorted, (Entries{{u"c", 9}, {u"a", 5}, {u"b", 5}, {u"", -1}}));
 }
 
+TEST(PaneChartQuery, IsTheImageQueryWithReferencesResolved) {
+    const std::u16string html = Render({{u"Pull requests | Site", 180}, {u"a%7Cb & c", 60}});
+    EXPECT_EQ(PaneChartQuery(html, kBase),
+              u"chs=1000x300&cht=p3&chd=t:75.00,25.00&chl=Pull%20requests%20%7c%20Site(3%20min)|"
+              u"a%7Cb%20%26%20c(1%20min)");
+    EXPECT_EQ(PaneChartQuery(html, u"http://other.test"), std::nullopt);
+    EXPECT_EQ(PaneChartQuery(u"<table></table>", kBase), std::nullopt);
+}
+
+// Rebuilds a pane from its steps as the page does: the rows go in before the table's end.
+std::u16string Reassemble(const PaneSteps& steps) {
+    std::u16string pane = steps.first;
+    std::size_t end = pane.find(u"</table>");
+    for (const std::u16string_view rows : steps.rows) {
+        pane.insert(end, rows);
+        end += rows.size();
+    }
+    return pane;
+}
+
+TEST(SplitPaneRows, StepsMakeThePaneAsWritten) {
+    const struct {
+        int rows;
+        std::size_t firstRows;
+        std::vector<std::size_t> rowsPerStep;  // after the first
+    } cases[] = {
+        {0, 3, {}},      {3, 3, {}},          {4, 3, {1}}, {9, 3, {6}},
+        {10, 3, {6, 1}}, {30, 3, {6, 12, 9}}, {5, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        Entries entries;
+        for (int i = 0; i < c.rows; ++i)
+            entries.emplace_back(u"key <" + std::u16string(1, u'A' + i) + u">", i + 1);
+        const std::u16string html = Render(entries);
+        const PaneSteps steps = SplitPaneRows(html, c.firstRows);
+        EXPECT_EQ(Reassemble(steps), html);
+        std::vector<std::size_t> sizes;
+        for (const std::u16string_view rows : steps.rows) {
+            std::size_t count = 0;
+            for (std::size_t at = rows.find(u"<tr>"); at != std::u16string_view::npos;
+                 at = rows.find(u"<tr>", at + 1))
+                ++count;
+            sizes.push_back(count);
+        }
+        EXPECT_EQ(sizes, c.rowsPerStep);
+        if (!steps.rows.empty()) {
+            EXPECT_EQ(RowColours(steps.first).size(), c.firstRows);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vesmar

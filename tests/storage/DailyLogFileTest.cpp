@@ -249,6 +249,10 @@ TEST_F(DailyLogFileTest, WrongHeaderIsReportedAndAddsNothing) {
         LoadBytes(c.bytes, table);
         EXPECT_EQ(EntriesOf(table), (Entries{{u"kept", 3}}));
         EXPECT_EQ(m_sink.messages, (std::vector<std::u16string>{u"Header is not correct"}));
+
+        RecordList list;
+        EXPECT_EQ(ParseRecordsInto(c.bytes, kUsageTableTag, list), ParseResult::kBadHeader);
+        EXPECT_TRUE(list.records.empty());
     }
 }
 
@@ -304,6 +308,15 @@ TEST_F(DailyLogFileTest, DamagedContentKeepsTheRecordsBeforeTheDamage) {
         LoadBytes(c.bytes, table);
         EXPECT_EQ(EntriesOf(table), c.expected);
         EXPECT_TRUE(m_sink.messages.empty());
+
+        // The flat reader of the period views stops at the same place.
+        RecordList list;
+        list.records.push_back({});  // replaced, not appended to
+        EXPECT_EQ(ParseRecordsInto(c.bytes, kUsageTableTag, list), ParseResult::kOk);
+        CUsageTable fromList;
+        for (const RecordList::Record& record : list.records)
+            fromList.Add(list.Key(record), record.seconds);
+        EXPECT_EQ(EntriesOf(fromList), c.expected);
     }
 }
 

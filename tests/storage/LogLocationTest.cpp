@@ -137,5 +137,24 @@ TEST(MakeLogPath, TakesACalendarDate) {
     EXPECT_EQ(location.MakeLogPath(kCaptionKind, std::nullopt), u"Log/_Caption.log");
 }
 
+TEST(IsLogFileName, AcceptsOnlyTheDailyFilesNames) {
+    const std::pair<std::u16string_view, bool> cases[] = {
+        {u"27_03_17_Caption.log", true},
+        {u"00_12_31_Filename.log", true},
+        {u"27_03_17_caption.log", false},
+        {u"27_3_17_Caption.log", false},
+        {u"27-03-17_Caption.log", false},
+        {u"27_03_17_Caption.log.x", false},
+        {u"27_03_17_Other.log", false},
+        {u"x27_03_17_Caption.log", false},
+        {u"27_03_17_Caption.lo", false},
+        {u"27_03_17_", false},
+        {u"", false},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(IsLogFileName(name), expected) << std::string(name.begin(), name.end());
+    }
+}
+
 }  // namespace
 }  // namespace vesmar

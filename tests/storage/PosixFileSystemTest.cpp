@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -206,6 +207,53 @@ TEST(PosixFileSystem, FileLockedByAnotherProcessGivesCauseElevenAndStaysUnchange
     // Once the other process lets go, the file is ours again.
     const FileResult write = files.ReplaceWholeFile(dir.Path("day.log"), Bytes("new"));
     EXPECT_TRUE(write.ok()) << Describe(write);
+}
+
+// Leftover temporaries of killed saves go at start; only the program's own names, only regular
+// files, and never one a running save holds.
+TEST(PosixFileSystem, RemovesLeftoverTemporariesNoSaveHolds) {
+    TempFolder dir;
+    const std::vector<std::string> leftovers = {".27_03_17_Caption.log.Ab3dE9",
+                                                ".27_03_17_Filename.log.zZ09aa"};
+    const std::vector<std::string> kept = {
+        ".27_03_16_Caption.log.Held01",   // held by a save in another process
+        "27_03_17_Caption.log",           // the log file itself
+        ".27_03_17_Caption.log.Ab3dE",    // five random characters
+        ".27_03_17_Caption.log.Ab3dE90",  // seven
+        ".27_03_17_Caption.log.Ab-dE9",   // not a letter or digit
+        ".27_03_17_Caption.log_Ab3dE9",   // no dot before them
+        ".notes.txt.Ab3dE9",              // not a log file's temporary
+        "27_03_17_Caption.log.Ab3dE9",    // no leading dot
+    };
+    for (const auto& name : leftovers) WriteBytes(dir.Utf8Path(name), Bytes("torn"));
+    for (const auto& name : kept) WriteBytes(dir.Utf8Path(name), Bytes("keep"));
+    // Not regular files, though named like leftovers.
+    ASSERT_EQ(::mkdir(dir.Utf8Path(".27_03_15_Caption.log.Folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(dir.Utf8Path("27_03_17_Caption.log").c_str(),
+                        dir.Utf8Path(".27_03_15_Filename.log.Link00").c_str()),
+              0);
+
+    PosixFileSystem files;
+    const auto isLogFile = [](std::u16string_view name) {
+        return name.ends_with(u"_Caption.log") || name.ends_with(u"_Filename.log");
+    };
+    {
+        LockHolderProcess holder(dir.Utf8Path(".27_03_16_Caption.log.Held01"));
+        ASSERT_TRUE(holder.holding());
+        EXPECT_EQ(files.RemoveLeftoverTemporaries(dir.Path(""), isLogFile), 2);
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back(".27_03_15_Caption.log.Folder");
+    expected.push_back(".27_03_15_Filename.log.Link00");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Names(), expected);
+    EXPECT_EQ(ReadBytes(dir.Utf8Path("27_03_17_Caption.log")), Bytes("keep"));
+
+    // Once its holder has let go, the held one is a leftover too; a finished save leaves none.
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(dir.Path(""), isLogFile), 1);
+    EXPECT_TRUE(files.ReplaceWholeFile(dir.Path("27_03_18_Caption.log"), Bytes("new")).ok());
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(dir.Path(""), isLogFile), 0);
+    EXPECT_EQ(ReadBytes(dir.Utf8Path("27_03_18_Caption.log")), Bytes("new"));
 }
 
 // Shows its messages in another process by writing them, in UTF-8, to a pipe.
