@@ -87,6 +87,38 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
+char* ToUtf8Into(std::u16string_view text, char* out) {
+    const char16_t* unit = text.data();
+    const char16_t* const end = unit + text.size();
+    constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
+    while (unit != end) {
+        // Runs of ASCII go eight units at a time.
+        while (end - unit >= 8) {
+            std::uint64_t first, second;
+            std::memcpy(&first, unit, sizeof first);
+            std::memcpy(&second, unit + 4, sizeof second);
+            if (((first | second) & kNonAscii) != 0) break;
+            for (int k = 0; k < 8; ++k) out[k] = static_cast<char>(unit[k]);
+            out += 8;
+            unit += 8;
+        }
+        if (unit == end) break;
+        const char16_t u = *unit++;
+        if (u < 0x80) {
+            *out++ = static_cast<char>(u);
+        } else if (IsHighSurrogate(u) && unit != end && IsLowSurrogate(*unit)) {
+            out = WriteUtf8(out,
+                            0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(*unit) - 0xDC00));
+            ++unit;
+        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+            out = WriteUtf8(out, kReplacement);
+        } else {
+            out = WriteUtf8(out, u);
+        }
+    }
+    return out;
+}
+
 std::u16string FromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

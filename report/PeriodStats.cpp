@@ -126,4 +126,19 @@ ReportPanes RenderPeriodView(Period period, TimeValue T, const IClock& clock,
             RenderEntriesHtml(filenames.entries(), chartBaseUrl)};
 }
 
+void StreamPeriodView(Period period, TimeValue T, const IClock& clock, const CLogLocation& location,
+                      CDailyLogFiles& logFiles, std::u16string_view chartBaseUrl,
+                      const std::function<void(int pane, std::u16string_view piece)>& sink) {
+    CMergedTable captions;
+    CMergedTable filenames;
+    const DateRange dates =
+        LoadPeriodRecords(period, T, clock, location, logFiles, captions, filenames)
+            .value_or(DateRange{});
+    sink(0, Heading(PeriodTitleText(dates, captions.Total())));
+    StreamEntriesHtml(captions.entries(), chartBaseUrl,
+                      [&sink](std::u16string_view piece) { sink(1, piece); });
+    StreamEntriesHtml(filenames.entries(), chartBaseUrl,
+                      [&sink](std::u16string_view piece) { sink(2, piece); });
+}
+
 }  // namespace vesmar

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,5 +68,12 @@ ReportPanes RenderTodayView(const CUsageTable& captions, const CUsageTable& file
 ReportPanes RenderPeriodView(Period period, TimeValue T, const IClock& clock,
                              const CLogLocation& location, CDailyLogFiles& logFiles,
                              std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
+
+// The same view for a program that only writes it out: the title, then each pane in pieces,
+// without holding a pane whole. sink gets the index of the pane (0 title, 1 captions,
+// 2 programs) and a piece; the pieces of one pane, in order, make RenderPeriodView's pane.
+void StreamPeriodView(Period period, TimeValue T, const IClock& clock, const CLogLocation& location,
+                      CDailyLogFiles& logFiles, std::u16string_view chartBaseUrl,
+                      const std::function<void(int pane, std::u16string_view piece)>& sink);
 
 }  // namespace vesmar

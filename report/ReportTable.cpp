@@ -27,7 +27,16 @@ constexpr std::u16string_view kKeyCellEven = u"</td><td bgcolor=\"#E0E0E0\" > ";
 constexpr std::u16string_view kKeyCellOdd = u"</td><td bgcolor=\"Silver\" >";
 constexpr std::u16string_view kRowClose = u"</td></tr>";
 
-void AppendRows(std::u16string& html, const std::vector<ReportEntry>& entries) {
+// Hands html to sink and empties it once it holds pieceUnits or more; no sink, nothing.
+void FlushPiece(std::u16string& html, const PanePieceSink* sink, std::size_t pieceUnits) {
+    if (sink == nullptr || html.size() < pieceUnits) return;
+    (*sink)(html);
+    html.clear();
+}
+
+// Pieces end between rows, so a key, and any surrogate pair in it, is never split.
+void AppendRows(std::u16string& html, const std::vector<ReportEntry>& entries,
+                const PanePieceSink* sink, std::size_t pieceUnits) {
     html += kTableOpen;
     for (std::size_t row = 0; row < entries.size(); ++row) {
         const bool even = row % 2 == 0;
@@ -37,6 +46,7 @@ void AppendRows(std::u16string& html, const std::vector<ReportEntry>& entries) {
         html += even ? kKeyCellEven : kKeyCellOdd;
         AppendHtmlEscaped(html, entries[row].m_strKey);
         html += kRowClose;
+        FlushPiece(html, sink, pieceUnits);
     }
     html += kTableClose;
 }
@@ -101,20 +111,13 @@ ChartLists BuildChartLists(const std::vector<ReportEntry>& entries, std::int64_t
     return lists;
 }
 
-std::u16string RenderSortedHtml(const std::vector<ReportEntry>& entries,
-                                std::u16string_view chartBaseUrl) {
+// The pane into html, or, with a sink, to the sink in pieces of about pieceUnits units.
+void RenderSortedInto(std::u16string& html, const std::vector<ReportEntry>& entries,
+                      std::u16string_view chartBaseUrl, const PanePieceSink* sink,
+                      std::size_t pieceUnits) {
     std::int64_t total = 0;
     for (const ReportEntry& entry : entries) total = WrappingAdd(total, entry.m_nSeconds);
-
-    // Room for the rows as they mostly come out (markup, a duration, the key unescaped) and the
-    // chart: a month view is megabytes, and growing the string by doubling copies it again.
-    constexpr std::size_t kRowMarkupUnits = 136;
-    constexpr std::size_t kChartUnits = 2048;
-    std::size_t units = kTableOpen.size() + kTableClose.size() + kChartUnits;
-    for (const ReportEntry& entry : entries) units += kRowMarkupUnits + entry.m_strKey.size();
-    std::u16string html;
-    html.reserve(units);
-    AppendRows(html, entries);
+    AppendRows(html, entries, sink, pieceUnits);
 
     const ChartLists chart = BuildChartLists(entries, total);
     html += u"<img src=\"";
@@ -124,6 +127,20 @@ std::u16string RenderSortedHtml(const std::vector<ReportEntry>& entries,
     html += u"&amp;chl=";
     html += chart.labels;
     html += u"\" /> <br><br>";
+    if (sink != nullptr) (*sink)(html);
+}
+
+std::u16string RenderSortedHtml(const std::vector<ReportEntry>& entries,
+                                std::u16string_view chartBaseUrl) {
+    // Room for the rows as they mostly come out (markup, a duration, the key unescaped) and the
+    // chart: a month view is megabytes, and growing the string by doubling copies it again.
+    constexpr std::size_t kRowMarkupUnits = 136;
+    constexpr std::size_t kChartUnits = 2048;
+    std::size_t units = kTableOpen.size() + kTableClose.size() + kChartUnits;
+    for (const ReportEntry& entry : entries) units += kRowMarkupUnits + entry.m_strKey.size();
+    std::u16string html;
+    html.reserve(units);
+    RenderSortedInto(html, entries, chartBaseUrl, nullptr, 0);
     return html;
 }
 
@@ -180,6 +197,15 @@ std::u16string RenderEntriesHtml(std::vector<ReportEntry> entries,
                                  std::u16string_view chartBaseUrl) {
     SortBySeconds(entries);
     return RenderSortedHtml(entries, chartBaseUrl);
+}
+
+void StreamEntriesHtml(std::vector<ReportEntry> entries, std::u16string_view chartBaseUrl,
+                       const PanePieceSink& sink, std::size_t pieceUnits) {
+    SortBySeconds(entries);
+    std::u16string piece;
+    // A row is rarely longer than its markup and a 511-unit key escaped.
+    piece.reserve(pieceUnits + 4096);
+    RenderSortedInto(piece, entries, chartBaseUrl, &sink, pieceUnits);
 }
 
 std::optional<std::u16string> PaneChartQuery(std::u16string_view paneHtml,

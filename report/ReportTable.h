@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,5 +53,14 @@ PaneSteps SplitPaneRows(std::u16string_view paneHtml, std::size_t firstRows);
 // The same pane for entries given in ascending key order, each key once (a merged period).
 std::u16string RenderEntriesHtml(std::vector<ReportEntry> entries,
                                  std::u16string_view chartBaseUrl = ChartServiceBaseUrl);
+
+// Receives a pane's HTML in pieces, in order; a piece is valid only during the call.
+using PanePieceSink = std::function<void(std::u16string_view)>;
+
+// RenderEntriesHtml without holding the whole pane: a month's pane is megabytes, which a program
+// that only writes it out need not keep. The pieces, about pieceUnits units each and cut between
+// rows, make exactly RenderEntriesHtml's pane.
+void StreamEntriesHtml(std::vector<ReportEntry> entries, std::u16string_view chartBaseUrl,
+                       const PanePieceSink& sink, std::size_t pieceUnits = 32 * 1024);
 
 }  // namespace vesmar

@@ -1,6 +1,7 @@
 #include "report/cli/ReportCommand.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/MessageSink.h"
 #include "platform/TextConversion.h"
@@ -76,15 +77,17 @@ std::u16string ChartService(const ReportOptions& options) {
     return url;
 }
 
-// Writes text as UTF-8 a slice at a time: a pane of a month view is megabytes, and a UTF-8 copy
-// of it whole would only be written out and freed.
+// Writes text as UTF-8 a slice at a time through one buffer: a pane of a month view is
+// megabytes, and a UTF-8 copy of it whole would only be written out and freed.
 void WriteUtf8(std::ostream& out, std::u16string_view text) {
     constexpr std::size_t kSliceUnits = 16 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kSliceUnits * kUtf8BytesPerUnit]);
     while (!text.empty()) {
         std::size_t units = std::min(text.size(), kSliceUnits);
         // A surrogate pair stays in one slice.
         if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
-        out << ToUtf8(text.substr(0, units));
+        const char* end = ToUtf8Into(text.substr(0, units), buffer.get());
+        out.write(buffer.get(), end - buffer.get());
         text.remove_prefix(units);
     }
 }
@@ -158,8 +161,14 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
     if (options.format == ReportFormat::kHtml) {
         const std::u16string chartService = ChartService(options);
         if (period) {
-            WritePanes(out, RenderPeriodView(*period, T, environment.clock, location, logFiles,
-                                             chartService));
+            // Pane by pane in pieces: a month's panes are megabytes the program only writes out.
+            int paneWritten = 0;
+            StreamPeriodView(*period, T, environment.clock, location, logFiles, chartService,
+                             [&out, &paneWritten](int pane, std::u16string_view piece) {
+                                 for (; paneWritten < pane; ++paneWritten) out << "\n";
+                                 WriteUtf8(out, piece);
+                             });
+            for (; paneWritten < 3; ++paneWritten) out << "\n";
             return kReportOk;
         }
         CUsageTable captions, filenames;

@@ -30,8 +30,21 @@ TEST(TextConversion, Utf16ToUtf8) {
         {u"abcd\xD800" + std::u16string(u"efgh"),
          "abcd\xEF\xBF\xBD"
          "efgh"},
+        // Groups of eight broken by one unit at each place, and a pair cut by the end.
+        {u"abcdefgh\u00E9bcdefghi",
+         "abcdefgh\xC3\xA9"
+         "bcdefghi"},
+        {u"abcdefg\u00E9", "abcdefg\xC3\xA9"},
+        {u"abcdefghijklmno" + std::u16string(1, char16_t(0xD83D)), "abcdefghijklmno\xEF\xBF\xBD"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ToUtf8(c.in), c.out);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToUtf8(c.in), c.out);
+        // The one-pass writer gives the same bytes and stays within its room.
+        std::string room(c.in.size() * kUtf8BytesPerUnit + 1, '#');
+        const char* end = ToUtf8Into(c.in, room.data());
+        EXPECT_EQ(std::string(static_cast<const char*>(room.data()), end), c.out);
+        EXPECT_EQ(room.back(), '#');
+    }
 }
 
 TEST(TextConversion, Utf8ToUtf16ReplacesEachMalformedSequence) {

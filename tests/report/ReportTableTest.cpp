@@ -208,6 +208,42 @@ std::u16string Reassemble(const PaneSteps& steps) {
     return pane;
 }
 
+// The pieces of a streamed pane make the pane whole, however small the pieces: rows with
+// references and surrogate pairs are never cut.
+TEST(StreamEntriesHtml, PiecesMakeThePaneAsRendered) {
+    CUsageTable table;
+    for (int i = 0; i < 40; ++i) {
+        table.Add(u"key <" + std::u16string(1, u'A' + i) + u"> & \U0001F600 " +
+                      std::u16string(static_cast<std::size_t>(i * 7), u'x'),
+                  i * 13 + 1);
+    }
+    std::vector<ReportEntry> entries;
+    for (const auto& [key, seconds] : table.entries()) entries.push_back({key, seconds});
+    const std::u16string whole = RenderEntriesHtml(entries, kBase);
+    for (std::size_t pieceUnits : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(pieceUnits);
+        std::u16string joined;
+        std::size_t pieces = 0;
+        StreamEntriesHtml(
+            entries, kBase,
+            [&](std::u16string_view piece) {
+                EXPECT_FALSE(piece.empty());
+                EXPECT_FALSE(piece.back() >= 0xD800 && piece.back() <= 0xDBFF);
+                joined += piece;
+                ++pieces;
+            },
+            pieceUnits);
+        EXPECT_EQ(joined, whole);
+        if (pieceUnits == 1) {
+            EXPECT_EQ(pieces, 41u);  // a piece per row, and the chart
+        } else if (pieceUnits == 100) {
+            EXPECT_GT(pieces, 1u);
+        } else {
+            EXPECT_EQ(pieces, 1u);
+        }
+    }
+}
+
 TEST(SplitPaneRows, StepsMakeThePaneAsWritten) {
     const struct {
         int rows;
