@@ -165,7 +165,7 @@ class CVesmarDlg : public QWidget {
     QWebEngineView* m_pBrowser;  // child
     CReportPage* m_pPage;        // child of m_pBrowser
     QMenu m_systemMenu;
-    QAction* m_pStartAtLogin = nullptr;  // in m_systemMenu
+    QAction* m_pStartAtLogin = nullptr;      // in m_systemMenu
     CVesmarSchemeHandler* m_pSchemeHandler;  // owned by the profile
     bool m_bPageReady = false;
     // A page loaded while a big view is shown, to take over when the view is left.
