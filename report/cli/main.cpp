@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/MemoryRelease.h"
 #include "platform/TextConversion.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
@@ -11,6 +12,7 @@
 #include "report/cli/ReportCommand.h"
 
 int main(int argc, char** argv) {
+    vesmar::TuneHeapForShortRun();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     vesmar::PosixClock clock;
