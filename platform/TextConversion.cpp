@@ -44,46 +44,8 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
-    // Two passes, counting and then writing in place: a report page is megabytes of mostly
-    // ASCII, and growing the string one byte at a time dominated converting it.
-    const auto forEachCodePoint = [&](auto&& onAscii, auto&& onCodePoint) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            // Runs of ASCII go four units at a time.
-            constexpr std::uint64_t kNonAscii = 0xFF80FF80FF80FF80u;
-            while (i + 4 <= text.size()) {
-                std::uint64_t four;
-                std::memcpy(&four, text.data() + i, sizeof four);
-                if ((four & kNonAscii) != 0) break;
-                onAscii(text.data() + i);
-                i += 4;
-            }
-            if (i == text.size()) break;
-            const char16_t u = text[i];
-            if (u < 0x80) {
-                onCodePoint(u);
-            } else if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-                onCodePoint(0x10000 + ((char32_t(u) - 0xD800) << 10) +
-                            (char32_t(text[i + 1]) - 0xDC00));
-                ++i;
-            } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-                onCodePoint(kReplacement);
-            } else {
-                onCodePoint(u);
-            }
-        }
-    };
-    std::size_t bytes = 0;
-    forEachCodePoint([&](const char16_t*) { bytes += 4; },
-                     [&](char32_t cp) {
-                         bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-                     });
-    std::string out(bytes, '\0');
-    char* next = out.data();
-    forEachCodePoint(
-        [&](const char16_t* units) {
-            for (int k = 0; k < 4; ++k) *next++ = static_cast<char>(units[k]);
-        },
-        [&](char32_t cp) { next = WriteUtf8(next, cp); });
+    std::string out(text.size() * kUtf8BytesPerUnit, '\0');
+    out.resize(static_cast<std::size_t>(ToUtf8Into(text, out.data()) - out.data()));
     return out;
 }
 
