@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/TextConversion.h"
+
 namespace vesmar {
 namespace {
 
@@ -40,22 +42,16 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
     return items;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool DesktopNamed(const SessionEnvironment& env, std::string_view name) {
     for (std::string_view item : Split(env.currentDesktop, ':')) {
-        if (EqualsIgnoringCase(item, name)) return true;
+        if (EqualsIgnoringAsciiCase(item, name)) return true;
     }
     return false;
 }
 
 bool Disabled(const SessionEnvironment& env, BackendKind kind) {
     for (std::string_view item : Split(env.disabledBackends, ',')) {
-        if (EqualsIgnoringCase(item, BackendName(kind))) return true;
+        if (EqualsIgnoringAsciiCase(item, BackendName(kind))) return true;
     }
     return false;
 }
@@ -91,7 +87,7 @@ std::string BackendName(BackendKind kind) {
 
 std::optional<BackendKind> BackendFromName(std::string_view name) {
     for (const auto& [kind, known] : kNames) {
-        if (EqualsIgnoringCase(name, known)) return kind;
+        if (EqualsIgnoringAsciiCase(name, known)) return kind;
     }
     return std::nullopt;
 }

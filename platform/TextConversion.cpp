@@ -1,5 +1,6 @@
 #include "platform/TextConversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -141,6 +142,12 @@ std::u16string FromLatin1(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) out.push_back(static_cast<unsigned char>(c));
     return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace vesmar

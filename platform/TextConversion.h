@@ -21,4 +21,8 @@ std::u16string FromUtf8(std::string_view text);
 
 std::u16string FromLatin1(std::string_view text);
 
+// Whether a and b are equal when ASCII letters are compared without case (names of character
+// sets, host names, program and desktop names); other bytes compare as they are.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace vesmar

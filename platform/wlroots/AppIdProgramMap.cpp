@@ -17,13 +17,6 @@ namespace {
 constexpr std::size_t kCommNameBytes = 15;
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 // Up to limit bytes of a small file (a /proc entry); nothing when it cannot be read.
 std::optional<std::string> ReadHead(const std::string& path, std::size_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -72,16 +65,16 @@ std::vector<std::string_view> WantedNames(std::string_view appId) {
 bool CommandMatches(std::string_view comm, const std::vector<std::string_view>& names) {
     if (comm.empty()) return false;
     return std::any_of(names.begin(), names.end(), [&](std::string_view name) {
-        return EqualsIgnoringCase(comm, name) ||
+        return EqualsIgnoringAsciiCase(comm, name) ||
                (comm.size() == kCommNameBytes && name.size() > kCommNameBytes &&
-                EqualsIgnoringCase(comm, name.substr(0, kCommNameBytes)));
+                EqualsIgnoringAsciiCase(comm, name.substr(0, kCommNameBytes)));
     });
 }
 
 bool ExecutableMatches(std::string_view base, const std::vector<std::string_view>& names) {
     if (base.empty()) return false;
     return std::any_of(names.begin(), names.end(),
-                       [&](std::string_view name) { return EqualsIgnoringCase(base, name); });
+                       [&](std::string_view name) { return EqualsIgnoringAsciiCase(base, name); });
 }
 
 std::optional<ProcessId> ParsePid(std::string_view name) {

@@ -141,13 +141,6 @@ const iconv_t kNoCodec = nullptr;
 
 bool IsIntermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 void AppendCodePoint(std::u16string& out, std::uint32_t cp) {
     if (cp >= 0x110000 || (cp >= 0xD800 && cp < 0xE000)) {
         out.push_back(kReplacement);
@@ -388,9 +381,9 @@ class Decoder {
             return;
         }
         const std::string_view name = segment.substr(0, stx), data = segment.substr(stx + 1);
-        if (EqualsIgnoringCase(name, "utf-8")) {
+        if (EqualsIgnoringAsciiCase(name, "utf-8")) {
             m_out += FromUtf8(data);
-        } else if (EqualsIgnoringCase(name, "iso8859-1")) {
+        } else if (EqualsIgnoringAsciiCase(name, "iso8859-1")) {
             m_out += FromLatin1(data);
         } else {
             m_out.push_back(kReplacement);
