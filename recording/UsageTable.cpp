@@ -6,7 +6,7 @@
 
 namespace vesmar {
 
-bool KeyLess::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+int CompareKeys(std::u16string_view a, std::u16string_view b) noexcept {
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t i = 0;
     constexpr std::size_t kUnitsPerWord = sizeof(std::uint64_t) / sizeof(char16_t);
@@ -17,9 +17,13 @@ bool KeyLess::operator()(std::u16string_view a, std::u16string_view b) const noe
         if (x != y) break;
     }
     for (; i < common; ++i) {
-        if (a[i] != b[i]) return a[i] < b[i];
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     }
-    return a.size() < b.size();
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool KeyLess::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+    return CompareKeys(a, b) < 0;
 }
 
 void CUsageTable::Add(std::u16string_view key, std::int64_t seconds) {

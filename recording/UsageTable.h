@@ -17,6 +17,9 @@ inline constexpr std::u16string_view kUsageTableTag = u"Vesmar";
 // with it: the order of std::u16string's own comparison. Skipping the common prefix eight bytes
 // at a time matters because captions of one program often share long beginnings, and a month
 // view compares keys a few million times. Transparent, so look-ups take a string_view.
+// That order as -1, 0 or 1, for a merge that needs one comparison per step, not two.
+int CompareKeys(std::u16string_view a, std::u16string_view b) noexcept;
+
 struct KeyLess {
     using is_transparent = void;
     bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;

@@ -1,7 +1,6 @@
 #include "report/PeriodMerge.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vesmar {
 namespace {
@@ -31,20 +30,6 @@ void SortAndCombine(RecordList& list) {
         }
     }
     list.records.resize(kept);
-}
-
-// The order of KeyLess as -1, 0 or 1, so that a merge step needs one comparison, not two.
-int CompareKeys(std::u16string_view a, std::u16string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    constexpr std::size_t kUnitsPerWord = sizeof(std::uint64_t) / sizeof(char16_t);
-    for (; i + kUnitsPerWord <= common; i += kUnitsPerWord) {
-        if (std::memcmp(a.data() + i, b.data() + i, sizeof(std::uint64_t)) != 0) break;
-    }
-    for (; i < common; ++i) {
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace
