@@ -156,9 +156,15 @@ void KWinWindowSystem::ActiveWindow(const QString& token, const QString& caption
         return;
     }
     // An X11 client that sets no _NET_WM_PID leaves KWin without a process; the X server knows
-    // which connection made the window.
-    if (report->pid == 0 && report->x11Window != 0 && m_options.x11Process) {
-        report->pid = m_options.x11Process(report->x11Window).value_or(0);
+    // which connection made the window. A caption change of the same window keeps the answer
+    // instead of asking the X server again.
+    if (report->pid == 0 && report->x11Window != 0) {
+        if (m_bReported && report->window == m_active.window &&
+            report->x11Window == m_active.x11Window) {
+            report->pid = m_active.pid;
+        } else if (m_options.x11Process) {
+            report->pid = m_options.x11Process(report->x11Window).value_or(0);
+        }
     }
     m_active = std::move(*report);
     m_bReported = true;

@@ -361,6 +361,12 @@ TEST_F(KWinWindowSystemTest, ReadsWhatTheScriptReports) {
     const WindowId x11 = m_backend->ForegroundWindow();
     EXPECT_EQ(m_backend->WindowProcess(x11), 777u);
     EXPECT_EQ(m_x11Asked, std::vector<std::uint32_t>{0x400000});
+    // Its caption changes: the same window keeps its process without asking the X server again.
+    m_kwin->Report(Report(QStringLiteral("X window, renamed"), QStringLiteral("0"),
+                          QStringLiteral("4194304"), QStringLiteral("{x}")));
+    ASSERT_TRUE(EventuallyTrue([&] { return m_backend->Caption(x11) == u"X window, renamed"; }));
+    EXPECT_EQ(m_backend->WindowProcess(x11), 777u);
+    EXPECT_EQ(m_x11Asked, std::vector<std::uint32_t>{0x400000});
     // The previous window's questions get no answer now.
     EXPECT_TRUE(m_backend->Caption(native).empty());
     EXPECT_FALSE(m_backend->WindowProcess(native));
