@@ -60,7 +60,8 @@ bool ProbeExtension(QDBusConnection& bus, GnomeExtensionProbe& probe, std::strin
     const QVariant userExtensions = ShellProperty(bus, QStringLiteral("org.gnome.Shell.Extensions"),
                                                   QStringLiteral("UserExtensionsEnabled"));
     probe.userExtensionsEnabled = !userExtensions.isValid() || userExtensions.toBool();
-    probe.filesInstalled = GnomeExtensionFilesInstalled();
+    // Only an extension the Shell does not know needs the folders searched for its files.
+    if (!probe.known) probe.filesInstalled = GnomeExtensionFilesInstalled();
     return true;
 }
 

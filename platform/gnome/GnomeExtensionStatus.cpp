@@ -34,10 +34,6 @@ std::optional<GnomeExtensionBuild> BuildForShell(int major) {
     return major < 45 ? GnomeExtensionBuild::kImports43 : GnomeExtensionBuild::kModules45;
 }
 
-std::string_view BuildFolder(GnomeExtensionBuild build) {
-    return build == GnomeExtensionBuild::kImports43 ? "43" : "45";
-}
-
 GnomeExtensionVerdict AssessGnomeExtension(const GnomeExtensionProbe& probe) {
     const std::optional<int> major = ShellMajorVersion(probe.shellVersion);
     const bool installable = major && BuildForShell(*major);

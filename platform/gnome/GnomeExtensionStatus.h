@@ -22,8 +22,6 @@ enum class GnomeExtensionBuild { kImports43, kModules45 };
 std::optional<int> ShellMajorVersion(std::string_view shellVersion);
 // The build for that Shell; nothing for a Shell older than 43 or newer than the builds declare.
 std::optional<GnomeExtensionBuild> BuildForShell(int major);
-// "43" or "45", the name of the build's folder.
-std::string_view BuildFolder(GnomeExtensionBuild build);
 
 // The states of org.gnome.Shell.Extensions.GetExtensionInfo.
 enum GnomeExtensionState : int {
