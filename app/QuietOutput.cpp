@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/WaylandLossGuard.h"
 
 namespace vesmar {
 namespace {
@@ -34,6 +35,12 @@ std::mutex& HeldBackMutex() {
 void QuietMessageHandler(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // Qt ends the process right after this warning, without a fatal message to bring it along:
+    // it is the user's only word on why the program ended.
+    if (type == QtWarningMsg && IsWaylandLoss(message)) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
     if (type == QtWarningMsg) {
         QString line = message;
         if (context.category != nullptr && std::strcmp(context.category, "default") != 0) {

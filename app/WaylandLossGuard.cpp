@@ -16,13 +16,6 @@ std::atomic<bool> g_posted{false};  // a save was queued to the main thread
 bool g_ran = false;                 // main thread only
 std::atomic<bool> g_saved{false};
 
-// The warnings QtWaylandClient prints right before it calls _exit; it may print them on the main
-// thread and on its event thread, in either order.
-bool IsWaylandLoss(const QString& message) {
-    return message.startsWith(QLatin1String("The Wayland connection broke")) ||
-           message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
-}
-
 void SaveOnce() {
     if (!g_ran) {
         g_ran = true;
@@ -56,6 +49,13 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }
 
 }  // namespace
+
+// QtWaylandClient may print its warning on the main thread and on its event thread, in either
+// order.
+bool IsWaylandLoss(const QString& message) {
+    return message.startsWith(QLatin1String("The Wayland connection broke")) ||
+           message.startsWith(QLatin1String("The Wayland connection experienced a fatal error"));
+}
 
 void SaveWhenWaylandIsLost(void (*save)()) {
     g_save = save;

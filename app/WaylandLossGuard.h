@@ -4,6 +4,8 @@
 // checkpoint is not lost.
 #pragma once
 
+class QString;
+
 namespace vesmar {
 
 // Installs a Qt message handler (chained to the one before) that calls save, once, when Qt
@@ -11,5 +13,8 @@ namespace vesmar {
 // comes from another thread, that thread waits for it at most two seconds. save must not touch
 // the window system.
 void SaveWhenWaylandIsLost(void (*save)());
+
+// Whether a Qt message is the warning QtWaylandClient prints right before it calls _exit.
+bool IsWaylandLoss(const QString& message);
 
 }  // namespace vesmar
