@@ -7,6 +7,7 @@
 
 #include "app/Resources.h"
 #include "report/ChartImage.h"
+#include "report/ChartQuery.h"
 #include "report/ChartService.h"
 
 namespace vesmar {
@@ -21,30 +22,6 @@ void Reply(QWebEngineUrlRequestJob* job, const QByteArray& mimeType, QByteArray 
     auto* buffer = new QBuffer(job);  // the job owns the reply's data
     buffer->setData(std::move(body));
     job->reply(mimeType, buffer);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%xx" with two hex digits becomes its byte; any other '%' stays as it is. (QByteArray's own
-// decoder reads "%%20" as an escape.)
-QByteArray DecodePercentEscapes(const QByteArray& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -76,13 +53,13 @@ std::optional<QString> ChartQueryOf(const QUrl& url, const QString& chartBaseUrl
 QString ChartQueryKey(const QUrl& url) {
     // Decoded until nothing changes: QUrl escapes every '%' again when it meets a stray one,
     // which the engine may or may not have done before it.
-    QByteArray query = url.query(QUrl::FullyEncoded).toUtf8();
+    std::string query = url.query(QUrl::FullyEncoded).toStdString();
     for (int pass = 0; pass < 4; ++pass) {
-        QByteArray decoded = DecodePercentEscapes(query);
+        std::string decoded = PercentDecode(query);
         if (decoded == query) break;
         query = std::move(decoded);
     }
-    return QString::fromUtf8(query);
+    return QString::fromStdString(query);
 }
 
 void CVesmarSchemeHandler::SetShownChartQueries(const QStringList& queries) {

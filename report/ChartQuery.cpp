@@ -37,24 +37,6 @@ int HexValue(char c) {
     return -1;
 }
 
-// A '%' that does not start two hex digits stays a '%': the page writes a '%' of a caption
-// unescaped, and browsers pass such a '%' on as it is.
-std::string PercentDecode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-        if (low < 0) {
-            bytes += text[i];
-            continue;
-        }
-        bytes += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return bytes;
-}
-
 bool IsValidUtf8(std::string_view bytes) { return ToUtf8(FromUtf8(bytes)) == bytes; }
 
 // XML 1.0 cannot carry most control characters nor U+FFFE and U+FFFF, even as references.
@@ -131,6 +113,22 @@ std::variant<ChartRequest, ChartQueryError> ParseChartQuery(std::string_view que
         }
     }
     return request;
+}
+
+std::string PercentDecode(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low < 0) {
+            bytes += text[i];
+            continue;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
 }
 
 }  // namespace vesmar

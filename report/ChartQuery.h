@@ -39,4 +39,8 @@ struct ChartQueryError {
 // and escapes that decode to malformed UTF-8 refuse the request.
 std::variant<ChartRequest, ChartQueryError> ParseChartQuery(std::string_view query);
 
+// Each "%xx" with two hex digits becomes its byte; any other '%' stays a '%' (the page writes a
+// caption's '%' unescaped, and browsers pass it on as it is).
+std::string PercentDecode(std::string_view text);
+
 }  // namespace vesmar
