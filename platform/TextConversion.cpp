@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/WindowSystem.h"
+
 namespace vesmar {
 namespace {
 
@@ -148,6 +150,16 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::u16string CaptionFromUtf8(std::string_view utf8) {
+    // A unit takes at most three bytes (a four-byte sequence gives two units, a malformed byte
+    // one), so the first kMaxCaptionUnits units come from at most three times that many bytes;
+    // a sequence that begins there ends within three more.
+    constexpr std::size_t kCaptionBytes = kMaxCaptionUnits * 3 + 3;
+    std::u16string caption = FromUtf8(utf8.substr(0, kCaptionBytes));
+    if (caption.size() > kMaxCaptionUnits) caption.resize(kMaxCaptionUnits);
+    return caption;
 }
 
 }  // namespace vesmar

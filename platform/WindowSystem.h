@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vesmar {
 
@@ -13,6 +14,11 @@ using ProcessId = std::uint32_t;
 
 // Longest caption the sampler credits, in UTF-16 units.
 inline constexpr std::size_t kMaxCaptionUnits = 511;
+// A caption a desktop sends as UTF-8, decoded (each malformed sequence one U+FFFD) and cut to
+// kMaxCaptionUnits. Only the bytes that can reach the cut are read, so a hostile 1 MiB title costs
+// no more than a short one.
+std::u16string CaptionFromUtf8(std::string_view utf8);
+
 // Longest executable base name, in UTF-16 units.
 inline constexpr std::size_t kMaxBaseNameUnits = 259;
 

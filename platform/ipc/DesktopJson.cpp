@@ -7,10 +7,6 @@
 namespace vesmar {
 namespace {
 
-// Bytes enough for kMaxCaptionUnits units: a unit takes at most three bytes, and a sequence cut
-// at the end decodes past the first kMaxCaptionUnits units.
-constexpr std::size_t kCaptionBytes = kMaxCaptionUnits * 3 + 3;
-
 // Most desktop JSON is plain ASCII, which needs no repair.
 bool IsAscii(std::string_view text) {
     for (char c : text) {
@@ -26,12 +22,6 @@ nlohmann::json ParseDesktopJson(std::string_view text) {
     // The round trip keeps valid UTF-8 as it is and replaces each malformed sequence with
     // U+FFFD, the way the caption decoder would.
     return nlohmann::json::parse(ToUtf8(FromUtf8(text)), nullptr, false);
-}
-
-std::u16string CaptionFromUtf8(std::string_view utf8) {
-    std::u16string caption = FromUtf8(utf8.substr(0, kCaptionBytes));
-    if (caption.size() > kMaxCaptionUnits) caption.resize(kMaxCaptionUnits);
-    return caption;
 }
 
 std::u16string CaptionMember(const nlohmann::json& object, const char* key) {

@@ -15,10 +15,6 @@ namespace vesmar {
 // The value of text; is_discarded() when it is not JSON.
 nlohmann::json ParseDesktopJson(std::string_view text);
 
-// A caption from a UTF-8 string, decoded as on X11 and cut to kMaxCaptionUnits; only the bytes
-// that can reach those units are decoded.
-std::u16string CaptionFromUtf8(std::string_view utf8);
-
 // The caption in member key of object; empty when absent or not a string.
 std::u16string CaptionMember(const nlohmann::json& object, const char* key);
 

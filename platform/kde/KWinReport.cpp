@@ -62,13 +62,9 @@ std::optional<KWinWindowReport> ParseKWinReport(std::string_view expectedToken,
     }
     if (report.window == 0) return report;  // no active window: nothing else counts
 
-    // Up to the first zero byte, as an X11 title. No unit takes more than three bytes, so what
-    // lies past this prefix cannot change the cut caption.
-    std::string_view caption = fields.captionUtf8;
-    caption = caption.substr(0, caption.find('\0'));
-    caption = caption.substr(0, kMaxCaptionUnits * 3 + 3);
-    report.caption = FromUtf8(caption);
-    if (report.caption.size() > kMaxCaptionUnits) report.caption.resize(kMaxCaptionUnits);
+    // Up to the first zero byte, as an X11 title.
+    const std::string_view caption = fields.captionUtf8;
+    report.caption = CaptionFromUtf8(caption.substr(0, caption.find('\0')));
     return report;
 }
 

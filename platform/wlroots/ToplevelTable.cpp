@@ -5,21 +5,6 @@
 #include "platform/TextConversion.h"
 
 namespace vesmar {
-namespace {
-
-// A UTF-16 unit takes at most three bytes of UTF-8 (a four-byte sequence gives two units, a
-// malformed byte one), so the first kMaxCaptionUnits units come from at most 3 × that many
-// bytes; a sequence that begins there ends within three more.
-constexpr std::size_t kMaxTitleBytes = kMaxCaptionUnits * 3 + 3;
-
-}  // namespace
-
-std::u16string DecodeToplevelTitle(std::string_view utf8) {
-    std::u16string title = FromUtf8(utf8.substr(0, kMaxTitleBytes));
-    if (title.size() > kMaxCaptionUnits) title.resize(kMaxCaptionUnits);
-    return title;
-}
-
 WindowId CToplevelTable::Add() {
     const WindowId id = ++m_lastId;
     m_windows.emplace(id, Entry{});
@@ -33,7 +18,7 @@ void CToplevelTable::Remove(WindowId window) {
 
 void CToplevelTable::SetTitle(WindowId window, std::string_view utf8) {
     if (auto it = m_windows.find(window); it != m_windows.end()) {
-        it->second.title = DecodeToplevelTitle(utf8);
+        it->second.title = CaptionFromUtf8(utf8);
     }
 }
 

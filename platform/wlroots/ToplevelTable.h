@@ -67,8 +67,4 @@ class CToplevelTable {
     std::uint64_t m_doneCount = 0;
 };
 
-// The title as stored: the UTF-8 is decoded (malformed sequences become U+FFFD) from no more
-// bytes than kMaxCaptionUnits units can come from, then cut to kMaxCaptionUnits.
-std::u16string DecodeToplevelTitle(std::string_view utf8);
-
 }  // namespace vesmar

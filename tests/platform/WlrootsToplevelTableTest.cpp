@@ -127,11 +127,11 @@ TEST(ToplevelTitle, HostileTitlesAreCutAndDecodedAsWhole) {
     for (const Case& c : cases) {
         std::u16string whole = FromUtf8(c.title);
         if (whole.size() > kMaxCaptionUnits) whole.resize(kMaxCaptionUnits);
-        EXPECT_EQ(DecodeToplevelTitle(c.title), whole) << c.what;
+        EXPECT_EQ(CaptionFromUtf8(c.title), whole) << c.what;
     }
-    EXPECT_EQ(DecodeToplevelTitle(std::string(1 << 20, 'a')).size(), kMaxCaptionUnits);
-    EXPECT_EQ(DecodeToplevelTitle("Title \xE2\x82"), u"Title \uFFFD");
-    EXPECT_EQ(DecodeToplevelTitle("\xC3\x9Cn\xC3\xAF c\xC3\xB8" + hangul),
+    EXPECT_EQ(CaptionFromUtf8(std::string(1 << 20, 'a')).size(), kMaxCaptionUnits);
+    EXPECT_EQ(CaptionFromUtf8("Title \xE2\x82"), u"Title \uFFFD");
+    EXPECT_EQ(CaptionFromUtf8("\xC3\x9Cn\xC3\xAF c\xC3\xB8" + hangul),
               u"\u00DCn\u00EF c\u00F8\uD55C");
 }
 
