@@ -132,6 +132,12 @@ bool CAppIdProgramMap::IsThisUsers(ProcessId pid) const {
 }
 
 std::optional<ProcessId> CAppIdProgramMap::FindProcess(std::string_view appId) const {
+    const auto found = FindStartedProcess(appId);
+    return found ? std::optional<ProcessId>(found->pid) : std::nullopt;
+}
+
+std::optional<CAppIdProgramMap::StartedProcess> CAppIdProgramMap::FindStartedProcess(
+    std::string_view appId) const {
     ++m_scans;
     if (appId.empty()) return std::nullopt;
     const std::vector<std::string_view> names = WantedNames(appId);
@@ -159,7 +165,8 @@ std::optional<ProcessId> CAppIdProgramMap::FindProcess(std::string_view appId) c
         }
     }
     ::closedir(dir);
-    return best;
+    if (!best) return std::nullopt;
+    return StartedProcess{*best, bestStart};
 }
 
 AppProgram CAppIdProgramMap::Find(std::string_view appId, Clock::time_point now) {
@@ -178,11 +185,9 @@ AppProgram CAppIdProgramMap::Find(std::string_view appId, Clock::time_point now)
 
     Cached found;
     found.foundAt = now;
-    if (const auto pid = FindProcess(appId)) {
-        if (const auto start = StartTime(*pid)) {
-            found.program.pid = pid;
-            found.startTime = *start;
-        }
+    if (const auto process = FindStartedProcess(appId)) {
+        found.program.pid = process->pid;
+        found.startTime = process->startTime;
     }
     if (!found.program.pid) {
         std::string program = DesktopEntryProgram(m_applicationFolders, appId);

@@ -52,6 +52,13 @@ class CAppIdProgramMap {
     std::optional<ProcessId> FindProcess(std::string_view appId) const;
 
   private:
+    struct StartedProcess {
+        ProcessId pid = 0;
+        std::uint64_t startTime = 0;
+    };
+    // FindProcess with the start time it compared, which the cache keeps.
+    std::optional<StartedProcess> FindStartedProcess(std::string_view appId) const;
+
     struct Cached {
         AppProgram program;
         std::uint64_t startTime = 0;  // of the process, when there is one
