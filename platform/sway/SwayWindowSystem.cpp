@@ -91,9 +91,9 @@ void CSwayWindowSystem::TakeInEvents() {
     if (m_lost) return;
     if (m_reader) {
         std::size_t taken = 0;
+        std::string payload;
         while (taken <= kMaxEventBytesPerTick) {
             std::uint32_t type = 0;
-            std::string payload;
             const CSwayMessageReader::Result result = m_reader->Next(type, payload, 0);
             if (result == CSwayMessageReader::Result::kNothing) return;
             if (result != CSwayMessageReader::Result::kMessage) break;
@@ -102,10 +102,8 @@ void CSwayWindowSystem::TakeInEvents() {
         }
         // The stream can no longer be followed (a flood, garbage, an overlong message), or
         // sway closed it: what is cached may be stale, so nothing is credited until a fresh
-        // tree says what has the focus.
-        m_focused.reset();
-        m_reader.reset();
-        m_events.reset();
+        // tree says what has the focus. Connecting again starts from that tree, and a failure
+        // forgets the window below.
     }
     std::string whyNot;
     if (Connect(whyNot)) return;
