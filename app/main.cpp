@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Diagnose.h"
 #include "app/QuietOutput.h"
+#include "app/SoftwareRendering.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> commandLine(argv, argv + argc);
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
     appArgv.push_back(nullptr);
 
     vesmar::RegisterVesmarScheme();
+    vesmar::ChooseSoftwareRendering();
     vesmar::CVesmarApp app(appArgc, appArgv.data());
+    vesmar::ForgetRenderingVariables();
     app.SetStartMinimized(options.minimized);
     return app.InitInstance();
 }

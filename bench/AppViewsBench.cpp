@@ -27,6 +27,7 @@
 #include "app/CVesmarDlg.h"
 #include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
+#include "app/SoftwareRendering.h"
 #include "platform/TextConversion.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
@@ -313,7 +314,9 @@ int Run() {
 
 int main(int argc, char** argv) {
     vesmar::RegisterVesmarScheme();
+    vesmar::ChooseSoftwareRendering();
     QApplication app(argc, argv);
+    vesmar::ForgetRenderingVariables();
     vesmar::InitVesmarResources();
     return vesmar::Run();
 }

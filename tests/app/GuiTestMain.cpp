@@ -6,11 +6,14 @@
 
 #include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
+#include "app/SoftwareRendering.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     vesmar::RegisterVesmarScheme();
+    vesmar::ChooseSoftwareRendering();
     QApplication app(argc, argv);
+    vesmar::ForgetRenderingVariables();
     vesmar::InitVesmarResources();
     return RUN_ALL_TESTS();
 }

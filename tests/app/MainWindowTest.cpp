@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineScript>
@@ -894,6 +895,32 @@ TEST_F(MainWindowTest, PageFacesHaveArialMetrics) {
     EXPECT_EQ(width("arial"), width("liberation"));
     EXPECT_EQ(width("black"), width("arialBold"));
     EXPECT_NE(width("black"), width("serif"));
+}
+
+TEST_F(MainWindowTest, PageIsDrawnInSoftwareWithNoGlDriverLoaded) {
+    auto dlg = Start();
+    dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(0).isEmpty(); }));
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    // Drawn all the same: the banner's colours and the table's text reach the window.
+    QSet<QRgb> colours;
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage shot = dlg->grab().toImage();
+        colours.clear();
+        for (int y = 0; y < shot.height(); y += 3) {
+            for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+        }
+        return colours.size() > 8;
+    })) << colours.size()
+        << " colours";
+    const QByteArray maps = ReadFileBytes(QStringLiteral("/proc/self/maps"));
+    ASSERT_FALSE(maps.isEmpty());
+    for (const char* driver : {"_dri.so", "libLLVM", "libGLX_mesa", "libEGL_mesa", "nvidia"}) {
+        EXPECT_FALSE(maps.contains(driver)) << driver;
+    }
+    // Set for Qt's start only: programs started from the window do not inherit them.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"));
 }
 
 // "Start at login" is the autostart entry: the item makes and removes it, and its check mark

@@ -13,6 +13,7 @@
 #include "app/CVesmarDlg.h"
 #include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
+#include "app/SoftwareRendering.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeProcessInfo.h"
@@ -150,7 +151,9 @@ int TakeScreenshots(const QString& outDir) {
 
 int main(int argc, char** argv) {
     vesmar::RegisterVesmarScheme();
+    vesmar::ChooseSoftwareRendering();
     QApplication app(argc, argv);
+    vesmar::ForgetRenderingVariables();
     vesmar::InitVesmarResources();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
