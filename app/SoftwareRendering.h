@@ -1,7 +1,7 @@
 // The window draws its page on the CPU and opens no GL driver. The page is tables and a few
-// pie charts, which software draws as fast as a GPU would; a GL driver in the process costs
-// tens of megabytes for the whole day (a software GL alone, on a machine without a GPU, about
-// 40 MB), and the web engine's GPU path is where window contents go missing on some drivers.
+// pie charts, which the software path shows no slower than GL did (docs/performance.md); a GL
+// driver in the process costs tens of megabytes for the whole day (a software GL alone, on a
+// machine without a GPU, about 46 MiB).
 #pragma once
 
 namespace vesmar {
