@@ -45,11 +45,9 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
       m_sampler(services.windows, services.processes),
       m_hIcon(LoadAppIcon()),
       m_pProfile(std::make_unique<QWebEngineProfile>()),  // off the record: nothing on disk
-      m_pBridge(nullptr),
       m_pBrowser(new QWebEngineView(this)),
       m_pPage(NewPage()),
       m_pSchemeHandler(new CVesmarSchemeHandler(m_pProfile.get())) {
-    m_pBridge = BridgeOf(m_pPage);
     InitVesmarResources();
     setWindowTitle(QStringLiteral("Logging Application Time"));
     setFont(DialogFont());
@@ -230,21 +228,27 @@ CReportPage* CVesmarDlg::NewPage() {
     // Queued, so that a handler's modal dialog does not run inside the channel's dispatch.
     connect(
         bridge, &CPageBridge::documentClicked, this,
-        [this, bridge](const QString& id) {
-            if (bridge == m_pBridge) OnDocumentClick(id);
+        [this, page](const QString& id) {
+            if (page == m_pPage) OnDocumentClick(id);
         },
         Qt::QueuedConnection);
     connect(bridge, &CPageBridge::scriptReady, this, [this, page] {
         if (page == m_pPage) OnPageReady();
         if (page == m_pSparePage) m_bSparePageReady = true;
     });
-    connect(bridge, &CPageBridge::painted, this, [this, bridge] {
-        if (bridge == m_pBridge) OnPainted();
+    connect(bridge, &CPageBridge::painted, this, [this, page] {
+        if (page == m_pPage) OnPainted();
     });
     return page;
 }
 
-CPageBridge* CVesmarDlg::BridgeOf(CReportPage* page) { return page->findChild<CPageBridge*>(); }
+CPageBridge* CVesmarDlg::ShownBridge() const {
+    return m_pPage != nullptr ? m_pPage->findChild<CPageBridge*>() : nullptr;
+}
+
+bool CVesmarDlg::BigViewShown() const {
+    return m_shownPanes.captionHtml.size() + m_shownPanes.filenameHtml.size() > kBigViewUnits;
+}
 
 void CVesmarDlg::PrepareSparePage() {
     if (m_pSparePage != nullptr || m_pPage == nullptr) return;
@@ -268,7 +272,6 @@ void CVesmarDlg::CreatePage() {
         m_pPage = NewPage();
         m_bPageReady = false;
     }
-    m_pBridge = BridgeOf(m_pPage);
     m_pBrowser->setPage(m_pPage);
     if (old) {
         connect(old, &QObject::destroyed, this, [this] { ReleaseMemorySoon(); });
@@ -286,7 +289,6 @@ void CVesmarDlg::DiscardPage() {
     m_pSparePage = nullptr;
     delete m_pPage;
     m_pPage = nullptr;
-    m_pBridge = nullptr;
     ReleaseMemorySoon();
 }
 
@@ -344,7 +346,7 @@ void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
 }
 
 void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
-    if (m_pBridge != nullptr) m_pBridge->SetElementHtml(id, html);
+    if (CPageBridge* bridge = ShownBridge()) bridge->SetElementHtml(id, html);
 }
 
 void CVesmarDlg::OnPageReady() {
@@ -353,16 +355,15 @@ void CVesmarDlg::OnPageReady() {
     if (!m_shownPanes.title.empty()) SendShownPanes();
 }
 
-void CVesmarDlg::ShowPanes(const ReportPanes& panes) {
+void CVesmarDlg::ShowPanes(ReportPanes panes) {
     m_pendingRows.clear();
-    const bool leavingBigView = m_bBigViewShown;
-    m_shownPanes = panes;
-    m_bBigViewShown = panes.captionHtml.size() + panes.filenameHtml.size() > kBigViewUnits;
+    const bool leavingBigView = BigViewShown();
+    m_shownPanes = std::move(panes);
 
     // The engine's URL handling cannot tell a label's "%7C" from a separating '|'; the chart
     // service looks the queries up as the report wrote them.
     QStringList queries;
-    for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
+    for (const std::u16string* pane : {&m_shownPanes.captionHtml, &m_shownPanes.filenameHtml}) {
         if (const auto query = PaneChartQuery(*pane)) queries << QString::fromStdU16String(*query);
     }
     m_pSchemeHandler->SetShownChartQueries(queries);
@@ -388,21 +389,22 @@ void CVesmarDlg::SendShownPanes() {
     }
     // The rest follows a step per drawn frame, so the first screen shows before the engine
     // lays out thousands of rows.
-    if (!m_pendingRows.empty() || m_bBigViewShown) m_pBridge->RequestPaintedSignal();
+    if (!m_pendingRows.empty() || BigViewShown()) ShownBridge()->RequestPaintedSignal();
 }
 
 void CVesmarDlg::OnPainted() {
     if (m_pendingRows.empty()) {
         // The big view is complete: now, not while it was read and laid out, a spare page
         // loads for the view after it.
-        if (m_bBigViewShown) PrepareSparePage();
+        if (BigViewShown()) PrepareSparePage();
         return;
     }
     const auto [id, rows] = m_pendingRows.front();
     m_pendingRows.pop_front();
-    m_pBridge->AppendTableRows(
-        id, QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
-    m_pBridge->RequestPaintedSignal();
+    CPageBridge* bridge = ShownBridge();
+    bridge->AppendTableRows(id,
+                            QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
+    bridge->RequestPaintedSignal();
 }
 
 HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {

@@ -119,12 +119,15 @@ class CVesmarDlg : public QWidget {
 
   private:
     void OnDocumentClick(const QString& sourceId);
-    void ShowPanes(const ReportPanes& panes);
+    void ShowPanes(ReportPanes panes);
     void SendShownPanes();
     void OnPageReady();
     void OnPainted();
     CReportPage* NewPage();
-    static CPageBridge* BridgeOf(CReportPage* page);
+    // The bridge of the page shown; nothing while the page is dropped.
+    CPageBridge* ShownBridge() const;
+    // The view shown is big enough to come in steps and to need a fresh page after it.
+    bool BigViewShown() const;
     void PrepareSparePage();
     void CreatePage();
     void DiscardPage();
@@ -161,7 +164,6 @@ class CVesmarDlg : public QWidget {
     // The web side. The profile outlives the page; the destructor deletes the view (and with it
     // the page) before the profile.
     std::unique_ptr<QWebEngineProfile> m_pProfile;
-    CPageBridge* m_pBridge;      // the shown page's, its child
     QWebEngineView* m_pBrowser;  // child
     CReportPage* m_pPage;        // child of m_pBrowser
     QMenu m_systemMenu;
@@ -177,7 +179,6 @@ class CVesmarDlg : public QWidget {
     // The view shown, and the rows of it not yet handed to the page: (pane id, rows), pointing
     // into m_shownPanes.
     ReportPanes m_shownPanes;
-    bool m_bBigViewShown = false;
     std::deque<std::pair<QString, std::u16string_view>> m_pendingRows;
 };
 
