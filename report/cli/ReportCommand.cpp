@@ -77,24 +77,34 @@ std::u16string ChartService(const ReportOptions& options) {
     return url;
 }
 
-// Writes text as UTF-8 a slice at a time through one buffer: a pane of a month view is
-// megabytes, and a UTF-8 copy of it whole would only be written out and freed.
-void WriteUtf8(std::ostream& out, std::u16string_view text) {
-    constexpr std::size_t kSliceUnits = 16 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[kSliceUnits * kUtf8BytesPerUnit]);
-    while (!text.empty()) {
-        std::size_t units = std::min(text.size(), kSliceUnits);
-        // A surrogate pair stays in one slice.
-        if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
-        const char* end = ToUtf8Into(text.substr(0, units), buffer.get());
-        out.write(buffer.get(), end - buffer.get());
-        text.remove_prefix(units);
+// Writes text as UTF-8 a slice at a time through one buffer, kept for the whole output: a pane
+// of a month view is megabytes, and a UTF-8 copy of it whole would only be written out and freed.
+class Utf8Writer {
+  public:
+    explicit Utf8Writer(std::ostream& out) : m_out(out) {}
+
+    void Write(std::u16string_view text) {
+        while (!text.empty()) {
+            std::size_t units = std::min(text.size(), kSliceUnits);
+            // A surrogate pair stays in one slice.
+            if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF)
+                --units;
+            const char* end = ToUtf8Into(text.substr(0, units), m_buffer.get());
+            m_out.write(m_buffer.get(), end - m_buffer.get());
+            text.remove_prefix(units);
+        }
     }
-}
+
+  private:
+    static constexpr std::size_t kSliceUnits = 16 * 1024;
+    std::ostream& m_out;
+    const std::unique_ptr<char[]> m_buffer{new char[kSliceUnits * kUtf8BytesPerUnit]};
+};
 
 void WritePanes(std::ostream& out, const ReportPanes& panes) {
+    Utf8Writer writer(out);
     for (const std::u16string* pane : {&panes.title, &panes.captionHtml, &panes.filenameHtml}) {
-        WriteUtf8(out, *pane);
+        writer.Write(*pane);
         out << "\n";
     }
 }
@@ -162,11 +172,12 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         const std::u16string chartService = ChartService(options);
         if (period) {
             // Pane by pane in pieces: a month's panes are megabytes the program only writes out.
+            Utf8Writer writer(out);
             int paneWritten = 0;
             StreamPeriodView(*period, T, environment.clock, location, logFiles, chartService,
-                             [&out, &paneWritten](int pane, std::u16string_view piece) {
+                             [&](int pane, std::u16string_view piece) {
                                  for (; paneWritten < pane; ++paneWritten) out << "\n";
-                                 WriteUtf8(out, piece);
+                                 writer.Write(piece);
                              });
             for (; paneWritten < 3; ++paneWritten) out << "\n";
             return kReportOk;
