@@ -102,6 +102,30 @@ bool ReportFailure(IMessageSink& messages, const FileResult& result, std::u16str
     return true;
 }
 
+// Reads the file at path and hands its content to parse (which returns a ParseResult); a
+// failed read (its open only when bReportOpen), a bad header and running out of memory become
+// messages. When parse runs out of memory, the content and whatever releaseOnNoMemory frees go
+// before the message is shown.
+template <typename Parse, typename Release>
+void ReadAndParse(IFileSystem& files, IMessageSink& messages, const std::u16string& path,
+                  bool bReportOpen, Parse&& parse, Release&& releaseOnNoMemory) {
+    std::vector<std::byte> content;
+    const FileResult result = files.ReadWholeFile(path, content);
+    if (ReportFailure(messages, result, u"read", path, bReportOpen)) return;
+
+    ParseResult parsed;
+    try {
+        parsed = parse(content);
+    } catch (const std::bad_alloc&) {
+        content = {};
+        releaseOnNoMemory();
+        messages.ShowMessage(kNoMemoryText);
+        return;
+    }
+    content = {};
+    if (parsed == ParseResult::kBadHeader) messages.ShowMessage(kBadHeaderText);
+}
+
 }  // namespace
 
 std::vector<std::byte> SerializeTable(const CUsageTable& table) {
@@ -206,43 +230,22 @@ void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool b
                           bool bReportErrors) {
     if (!bAppend) table.Clear();
 
-    // The messages come before any record enters the table: a message box runs a nested event
-    // loop in which a timer tick may use the table.
-    std::vector<std::byte> content;
-    const FileResult result = m_files.ReadWholeFile(path, content);
-    if (ReportFailure(m_messages, result, u"read", path, bReportErrors)) return;
-
-    ParseResult parsed;
-    try {
-        parsed = ParseTableInto(content, table);
-    } catch (const std::bad_alloc&) {
-        content = {};
-        m_messages.ShowMessage(kNoMemoryText);
-        return;
-    }
-    content = {};
-    if (parsed == ParseResult::kBadHeader) m_messages.ShowMessage(kBadHeaderText);
+    // A failed read is told before any record enters the table: a message box runs a nested
+    // event loop in which a timer tick may use the table.
+    ReadAndParse(
+        m_files, m_messages, path, bReportErrors,
+        [&table](std::span<const std::byte> content) { return ParseTableInto(content, table); },
+        [] {});
 }
 
 void CDailyLogFiles::LoadRecords(RecordList& list, const std::u16string& path,
                                  std::u16string_view tag, bool bReportErrors) {
     list.keys.clear();
     list.records.clear();
-    std::vector<std::byte> content;
-    const FileResult result = m_files.ReadWholeFile(path, content);
-    if (ReportFailure(m_messages, result, u"read", path, bReportErrors)) return;
-
-    ParseResult parsed;
-    try {
-        parsed = ParseRecordsInto(content, tag, list);
-    } catch (const std::bad_alloc&) {
-        content = {};
-        list = {};
-        m_messages.ShowMessage(kNoMemoryText);
-        return;
-    }
-    content = {};
-    if (parsed == ParseResult::kBadHeader) m_messages.ShowMessage(kBadHeaderText);
+    ReadAndParse(
+        m_files, m_messages, path, bReportErrors,
+        [&](std::span<const std::byte> content) { return ParseRecordsInto(content, tag, list); },
+        [&list] { list = {}; });
 }
 
 }  // namespace vesmar
