@@ -67,13 +67,15 @@ bool EditList(const std::string& gsettings, const QString& key, bool present, st
         .has_value();
 }
 
-}  // namespace
-
+// The user's folder for the extension: $XDG_DATA_HOME (or ~/.local/share) +
+// gnome-shell/extensions/<uuid>.
 std::string UserExtensionFolder() {
     return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
             QStringLiteral("/gnome-shell/extensions/") + Uuid())
         .toStdString();
 }
+
+}  // namespace
 
 bool GnomeExtensionFilesInstalled() {
     const QString relative =

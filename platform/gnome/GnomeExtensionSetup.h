@@ -8,10 +8,6 @@
 
 namespace vesmar {
 
-// The user's folder for the extension: $XDG_DATA_HOME (or ~/.local/share) +
-// gnome-shell/extensions/<uuid>.
-std::string UserExtensionFolder();
-
 // True when the extension's metadata.json is in the user's folder or a system one.
 bool GnomeExtensionFilesInstalled();
 

@@ -60,14 +60,15 @@ QStringList ChildNodes(const QString& xml) {
     return names;
 }
 
+// Where the script with this id may live, in the order they are tried.
+QStringList ScriptObjectPaths(int id) {
+    return {QStringLiteral("/Scripting/Script%1").arg(id), QStringLiteral("/%1").arg(id)};
+}
+
 }  // namespace
 
 KWinScripting::KWinScripting(QDBusConnection bus, QString pluginName, int loadWaitMs)
     : m_bus(std::move(bus)), m_pluginName(std::move(pluginName)), m_loadWaitMs(loadWaitMs) {}
-
-QStringList KWinScripting::ScriptObjectPaths(int id) {
-    return {QStringLiteral("/Scripting/Script%1").arg(id), QStringLiteral("/%1").arg(id)};
-}
 
 QStringList KWinScripting::PluginNames() const {
     QStringList names{m_pluginName};

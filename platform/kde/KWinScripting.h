@@ -34,12 +34,9 @@ class KWinScripting {
     // Plasma 5); empty before Start succeeds.
     const QString& scriptObject() const { return m_scriptObject; }
 
-    // Where the script with this id may live, in the order they are tried.
-    static QStringList ScriptObjectPaths(int id);
+  private:
     // The plugin names a run may load the script under, the first one first.
     QStringList PluginNames() const;
-
-  private:
     // The script's id, or -1 with why set.
     int Load(const QString& file, const QString& plugin, std::string& why);
     void Unload(const QString& plugin);

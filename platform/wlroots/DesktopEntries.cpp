@@ -135,31 +135,8 @@ std::vector<std::string> EntryNames(const std::string& folder) {
     return names;
 }
 
-}  // namespace
-
-std::vector<std::string> ApplicationFolders(std::string_view dataHome, std::string_view dataDirs,
-                                            std::string_view home) {
-    std::vector<std::string> folders;
-    // Relative paths are invalid in these variables and are ignored, as the rules say.
-    if (!dataHome.empty() && dataHome.front() == '/') {
-        folders.emplace_back(dataHome);
-    } else if (!home.empty()) {
-        folders.push_back(std::string(home) + "/.local/share");
-    }
-    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
-    while (!dataDirs.empty()) {
-        const std::size_t end = std::min(dataDirs.find(':'), dataDirs.size());
-        const std::string_view dir = dataDirs.substr(0, end);
-        if (!dir.empty() && dir.front() == '/') folders.emplace_back(dir);
-        dataDirs.remove_prefix(std::min(end + 1, dataDirs.size()));
-    }
-    for (std::string& folder : folders) {
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        folder += "/applications";
-    }
-    return folders;
-}
-
+// The words of an Exec value after the desktop entry quoting rules (double quotes, with \" \` \$
+// \\ inside them).
 std::vector<std::string> SplitExec(std::string_view exec) {
     std::vector<std::string> words;
     std::string word;
@@ -190,6 +167,31 @@ std::vector<std::string> SplitExec(std::string_view exec) {
     }
     if (inWord) words.push_back(std::move(word));
     return words;
+}
+
+}  // namespace
+
+std::vector<std::string> ApplicationFolders(std::string_view dataHome, std::string_view dataDirs,
+                                            std::string_view home) {
+    std::vector<std::string> folders;
+    // Relative paths are invalid in these variables and are ignored, as the rules say.
+    if (!dataHome.empty() && dataHome.front() == '/') {
+        folders.emplace_back(dataHome);
+    } else if (!home.empty()) {
+        folders.push_back(std::string(home) + "/.local/share");
+    }
+    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+    while (!dataDirs.empty()) {
+        const std::size_t end = std::min(dataDirs.find(':'), dataDirs.size());
+        const std::string_view dir = dataDirs.substr(0, end);
+        if (!dir.empty() && dir.front() == '/') folders.emplace_back(dir);
+        dataDirs.remove_prefix(std::min(end + 1, dataDirs.size()));
+    }
+    for (std::string& folder : folders) {
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        folder += "/applications";
+    }
+    return folders;
 }
 
 std::string ExecProgram(std::string_view exec) {

@@ -16,10 +16,6 @@ namespace vesmar {
 std::vector<std::string> ApplicationFolders(std::string_view dataHome, std::string_view dataDirs,
                                             std::string_view home);
 
-// The words of an Exec value after the desktop entry quoting rules (double quotes, with \" \` \$
-// \\ inside them).
-std::vector<std::string> SplitExec(std::string_view exec);
-
 // The base name of the program an Exec value runs. A leading `env` with its options and its
 // VAR=value assignments is passed over, so "env LANG=C /usr/bin/foo %U" runs "foo". Empty when
 // there is no program.
