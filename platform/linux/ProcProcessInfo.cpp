@@ -26,9 +26,8 @@ bool SameFile(const std::string& path, const std::string& link) {
 
 }  // namespace
 
-std::u16string ProcProcessInfo::ExecutableBaseName(ProcessId pid) {
-    if (pid == 0) return {};
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+std::string ExecutableLinkBaseName(const std::string& processDir) {
+    const std::string link = processDir + "/exe";
 
     char target[kMaxLinkBytes];
     const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
@@ -43,8 +42,12 @@ std::u16string ProcProcessInfo::ExecutableBaseName(ProcessId pid) {
 
     const std::size_t slash = path.rfind('/');
     if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    return std::string(path);
+}
 
-    std::u16string name = FromUtf8(path);
+std::u16string ProcProcessInfo::ExecutableBaseName(ProcessId pid) {
+    if (pid == 0) return {};
+    std::u16string name = FromUtf8(ExecutableLinkBaseName("/proc/" + std::to_string(pid)));
     if (name.size() > kMaxBaseNameUnits) name.resize(kMaxBaseNameUnits);
     return name;
 }

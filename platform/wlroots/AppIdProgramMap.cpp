@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "platform/TextConversion.h"
+#include "platform/linux/ProcProcessInfo.h"
 #include "platform/wlroots/DesktopEntries.h"
 
 namespace vesmar {
@@ -15,7 +16,6 @@ namespace {
 
 // The kernel keeps 15 bytes of a command name.
 constexpr std::size_t kCommNameBytes = 15;
-constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 // Up to limit bytes of a small file (a /proc entry); nothing when it cannot be read.
 std::optional<std::string> ReadHead(const std::string& path, std::size_t limit) {
@@ -35,18 +35,6 @@ std::optional<std::string> ReadHead(const std::string& path, std::size_t limit) 
     ::close(fd);
     text.resize(got);
     return text;
-}
-
-std::string ExecutableBaseName(const std::string& processDir) {
-    char target[4096];
-    const std::string link = processDir + "/exe";
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return {};
-    std::string_view path(target, static_cast<std::size_t>(length));
-    if (path.ends_with(kDeletedSuffix)) path.remove_suffix(kDeletedSuffix.size());
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    return std::string(path);
 }
 
 // The names a process may have for appId: the app_id itself and, for a reverse-domain one
@@ -153,7 +141,7 @@ std::optional<CAppIdProgramMap::StartedProcess> CAppIdProgramMap::FindStartedPro
         std::string comm = ReadHead(processDir + "/comm", 64).value_or("");
         if (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (!CommandMatches(comm, names) &&
-            !ExecutableMatches(ExecutableBaseName(processDir), names)) {
+            !ExecutableMatches(ExecutableLinkBaseName(processDir), names)) {
             continue;
         }
         if (!IsThisUsers(*pid)) continue;
