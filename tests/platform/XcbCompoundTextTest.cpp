@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -9,12 +10,21 @@
 namespace vesmar {
 namespace {
 
+struct DecodeCase {
+    const char* what;
+    std::string bytes;
+    std::u16string text;
+};
+
+void ExpectDecoded(std::initializer_list<DecodeCase> cases) {
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeCompoundText(c.bytes), c.text);
+    }
+}
+
 TEST(XcbCompoundTextTest, Decodes) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        std::u16string text;
-    } cases[] = {
+    ExpectDecoded({
         {"ASCII", "Terminal", u"Terminal"},
         {"Latin-1 right half", "Caf\xE9 na\xEFve", u"Caf\u00E9 na\u00EFve"},
         {"tab and newline", "a\tb\nc", u"a\tb\nc"},
@@ -43,21 +53,13 @@ TEST(XcbCompoundTextTest, Decodes) {
          u"a\uFFFDb"},
         {"truncated escape", "ab\x1B$", u"ab"},
         {"lone escape", "\x1B", u""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodeCompoundText(c.bytes), c.text);
-    }
+    });
 }
 
 // The national sets, each in both halves. The GL forms are what xterm wrote in a UTF-8 locale
 // (read back with xprop); the GR forms are the EUC bytes of the same text (Python's codecs).
 TEST(XcbCompoundTextTest, DecodesNationalSets) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        std::u16string text;
-    } cases[] = {
+    ExpectDecoded({
         {"KS C 5601 in GL", "\x1B$(CGQ1[\x1B(B \x1B$(CC\"", u"\uD55C\uAE00 \uCC3D"},
         {"KS C 5601 in GR", "\x1B$)C\xC7\xD1\xB1\xDB \xC3\xA2", u"\uD55C\uAE00 \uCC3D"},
         {"GB 2312 in GL", "\x1B$(AVPND\x1B(B \x1B$(A40?Z", u"\u4E2D\u6587 \u7A97\u53E3"},
@@ -78,11 +80,7 @@ TEST(XcbCompoundTextTest, DecodesNationalSets) {
          "d\x1B-B\xBC \x1B-L\xBF\xE0\xD8\xD2\xD5\xE2",
          u"\uD55C\uAE00 \uCC3D \u4E2D\u6587 \u65E5\u672C\u8A9E \uFF76\uFF85 "
          u"\u0141\u00F3d\u017A \u041F\u0440\u0438\u0432\u0435\u0442"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodeCompoundText(c.bytes), c.text);
-    }
+    });
 }
 
 TEST(XcbCompoundTextTest, DecodesRightHalves) {
@@ -108,11 +106,7 @@ TEST(XcbCompoundTextTest, DecodesRightHalves) {
 }
 
 TEST(XcbCompoundTextTest, UnreadableCharactersBecomeReplacements) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        std::u16string text;
-    } cases[] = {
+    ExpectDecoded({
         {"unassigned KS C 5601 code", "\x1B$)C\xC7\xD1\xAF\xA1\xB1\xDB", u"\uD55C\uFFFD\uAE00"},
         {"unassigned ISO 8859-3 code", "\x1B-C\xA5\xA1", u"\uFFFD\u0126"},
         {"first byte without its second", "\x1B$(CGQ1\x1B(Ba", u"\uD55C\uFFFDa"},
@@ -124,11 +118,7 @@ TEST(XcbCompoundTextTest, UnreadableCharactersBecomeReplacements) {
         {"the 1978 JIS table", "\x1B$(@\x30\x21\x30\x21", u"\uFFFD\uFFFD"},
         {"unknown right half", "\x1B-Z\xA1\xA2", u"\uFFFD\uFFFD"},
         {"unknown 94 set in GL", "\x1B(Zab c", u"\uFFFD\uFFFD \uFFFD"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodeCompoundText(c.bytes), c.text);
-    }
+    });
 }
 
 // Arbitrary bytes, heavy in escapes and two-byte sets, never give more units than bytes.
