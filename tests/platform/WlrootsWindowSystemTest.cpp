@@ -381,7 +381,9 @@ TEST(WlrootsWindowSystem, AFloodOfWindowsIsBounded) {
     EXPECT_FALSE(windows.connectionLost());
 }
 
-TEST(WlrootsWindowSystem, ACompositorThatGoesAwayIsSeen) {
+// The compositor ends what the program sees through end: the program notices and no window
+// has the focus any more.
+void ExpectTheEndIsSeen(void (FakeCompositor::*end)()) {
     FakeCompositor compositor;
     compositor.Add("A", "a", true);
     testing::TempFolder empty;
@@ -389,21 +391,17 @@ TEST(WlrootsWindowSystem, ACompositorThatGoesAwayIsSeen) {
     WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
     ASSERT_NE(windows.ForegroundWindow(), 0u);
 
-    compositor.DropClients();
+    (compositor.*end)();
     EXPECT_TRUE(Eventually([&] { return windows.connectionLost(); }));
     EXPECT_EQ(windows.ForegroundWindow(), 0u);
 }
 
+TEST(WlrootsWindowSystem, ACompositorThatGoesAwayIsSeen) {
+    ExpectTheEndIsSeen(&FakeCompositor::DropClients);
+}
+
 TEST(WlrootsWindowSystem, AFinishedManagerEndsTheRecording) {
-    FakeCompositor compositor;
-    compositor.Add("A", "a", true);
-    testing::TempFolder empty;
-    std::string whyNot;
-    WlrootsWindowSystem windows(compositor.socket(), NoPrograms(empty), whyNot);
-    ASSERT_NE(windows.ForegroundWindow(), 0u);
-    compositor.Finish();
-    EXPECT_TRUE(Eventually([&] { return windows.connectionLost(); }));
-    EXPECT_EQ(windows.ForegroundWindow(), 0u);
+    ExpectTheEndIsSeen(&FakeCompositor::Finish);
 }
 
 TEST(WlrootsWindowSystem, SaysWhyItCannotOpen) {
