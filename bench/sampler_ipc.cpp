@@ -53,7 +53,7 @@ class FakeDesktop {
         }
     }
 
-    std::unique_ptr<IDesktopBackend> Open(std::string& whyNot) {
+    std::unique_ptr<CIpcWindowSystem> Open(std::string& whyNot) {
         const std::string& dir = m_folder.path();
         switch (m_backend) {
             case Backend::kSway:
@@ -147,20 +147,11 @@ class FakeDesktop {
     std::vector<std::unique_ptr<CFakeSocketServer>> m_servers;
 };
 
-std::uint64_t Requests(IDesktopBackend& windows) {
-    if (auto* sway = dynamic_cast<CSwayWindowSystem*>(&windows)) return sway->requests();
-    if (auto* hyprland = dynamic_cast<CHyprlandWindowSystem*>(&windows)) {
-        return hyprland->requests();
-    }
-    if (auto* niri = dynamic_cast<CNiriWindowSystem*>(&windows)) return niri->requests();
-    return 0;
-}
-
-void Measure(benchmark::State& state, IDesktopBackend& windows, FakeDesktop* events) {
+void Measure(benchmark::State& state, CIpcWindowSystem& windows, FakeDesktop* events) {
     ProcProcessInfo processes;
     CActivitySampler sampler(windows, processes);
     CUsageTable captions, filenames;
-    const std::uint64_t requestsBefore = Requests(windows);
+    const std::uint64_t requestsBefore = windows.requests();
     for (auto _ : state) {
         if (events != nullptr) {
             state.PauseTiming();
@@ -170,7 +161,7 @@ void Measure(benchmark::State& state, IDesktopBackend& windows, FakeDesktop* eve
         sampler.Sample(captions, filenames, 3000);
     }
     state.counters["requests_per_tick"] =
-        double(Requests(windows) - requestsBefore) / double(state.iterations());
+        double(windows.requests() - requestsBefore) / double(state.iterations());
     const std::size_t wantCaptions = events != nullptr ? std::size_t(state.iterations()) : 1;
     if (captions.size() != wantCaptions || filenames.size() != 1) {
         state.SkipWithError("wrong credit");
@@ -180,7 +171,7 @@ void Measure(benchmark::State& state, IDesktopBackend& windows, FakeDesktop* eve
 void BM_FakeSocketTick(benchmark::State& state) {
     FakeDesktop desktop(static_cast<Backend>(state.range(0)));
     std::string whyNot;
-    std::unique_ptr<IDesktopBackend> windows = desktop.Open(whyNot);
+    std::unique_ptr<CIpcWindowSystem> windows = desktop.Open(whyNot);
     if (!windows) {
         state.SkipWithError(whyNot.c_str());
         return;

@@ -21,14 +21,14 @@ WindowId ParseHyprlandAddress(std::string_view text) {
     return address;
 }
 
-bool ParseHyprlandActiveWindow(std::string_view reply, std::optional<HyprlandWindow>& window) {
+bool ParseHyprlandActiveWindow(std::string_view reply, std::optional<IpcWindow>& window) {
     const nlohmann::json active = ParseDesktopJson(reply);
     if (!active.is_object()) return false;
     window.reset();
     if (active.empty()) return true;
     const WindowId id = ParseHyprlandAddress(StringMember(active, "address"));
     if (id == 0) return false;
-    window = HyprlandWindow{id, PidMember(active, "pid"), CaptionMember(active, "title")};
+    window = IpcWindow{id, PidMember(active, "pid"), CaptionMember(active, "title")};
     return true;
 }
 

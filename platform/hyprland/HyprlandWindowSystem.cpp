@@ -32,11 +32,11 @@ bool CHyprlandWindowSystem::ConnectEvents(std::string& whyNot, bool& nobodyListe
 }
 
 bool CHyprlandWindowSystem::AskActiveWindow(std::string& whyNot, bool& unreachable) {
-    ++m_requests;
+    CountRequest();
     std::unique_ptr<CUnixStream> request =
         CUnixStream::Connect(m_folder + "/.socket.sock", whyNot, &unreachable);
     if (!request) return false;
-    std::optional<HyprlandWindow> active;
+    std::optional<IpcWindow> active;
     if (!request->SendAll("j/activewindow", kReplyTimeoutMs, whyNot) ||
         !ReceiveUntilClosed(*request, kMaxReply, kReplyTimeoutMs, whyNot)) {
         return false;
@@ -53,7 +53,7 @@ bool CHyprlandWindowSystem::AskActiveWindow(std::string& whyNot, bool& unreachab
 void CHyprlandWindowSystem::GiveUp(const std::string& whyNot) {
     std::fprintf(stderr, "vesmar: Hyprland is gone: %s\n", whyNot.c_str());
     m_focused.reset();
-    m_lost = true;
+    MarkLost();
 }
 
 void CHyprlandWindowSystem::TakeInEvents() {
@@ -93,21 +93,6 @@ void CHyprlandWindowSystem::TakeInEvents() {
     // No usable answer: nothing is credited, and the next tick asks again.
     m_focused.reset();
     if (unreachable) GiveUp(whyNot);
-}
-
-WindowId CHyprlandWindowSystem::ForegroundWindow() {
-    if (!m_lost) TakeInEvents();
-    return m_focused ? m_focused->id : 0;
-}
-
-std::optional<ProcessId> CHyprlandWindowSystem::WindowProcess(WindowId window) {
-    if (!m_focused || m_focused->id != window) return std::nullopt;
-    return m_focused->pid;
-}
-
-std::u16string CHyprlandWindowSystem::Caption(WindowId window) {
-    if (!m_focused || m_focused->id != window) return {};
-    return m_focused->caption;
 }
 
 }  // namespace vesmar

@@ -4,20 +4,19 @@
 // takes in what has arrived and asks nothing. Hyprland gone is a lost connection.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/DesktopBackend.h"
 #include "platform/hyprland/HyprlandMessages.h"
+#include "platform/ipc/IpcWindowSystem.h"
 
 namespace vesmar {
 
 class CUnixStream;
 class CLineReader;
 
-class CHyprlandWindowSystem : public IDesktopBackend {
+class CHyprlandWindowSystem : public CIpcWindowSystem {
   public:
     static constexpr std::size_t kMaxReply = 16 * 1024 * 1024;
     static constexpr std::size_t kMaxEventLine = 4 * 1024 * 1024;
@@ -31,16 +30,7 @@ class CHyprlandWindowSystem : public IDesktopBackend {
     CHyprlandWindowSystem(const CHyprlandWindowSystem&) = delete;
     CHyprlandWindowSystem& operator=(const CHyprlandWindowSystem&) = delete;
 
-    WindowId ForegroundWindow() override;
-    WindowId Owner(WindowId) override { return 0; }
-    std::optional<ProcessId> WindowProcess(WindowId window) override;
-    std::u16string Caption(WindowId window) override;
-
-    bool connectionLost() const override { return m_lost; }
     std::string Name() const override { return "hyprland"; }
-
-    // Requests sent since the start, for measurements.
-    std::uint64_t requests() const { return m_requests; }
 
   private:
     explicit CHyprlandWindowSystem(std::string folder);
@@ -50,17 +40,16 @@ class CHyprlandWindowSystem : public IDesktopBackend {
     // Reads the active window; false with whyNot set when the reply is not usable, and
     // unreachable set when nothing listens on the request socket any more.
     bool AskActiveWindow(std::string& whyNot, bool& unreachable);
-    void TakeInEvents();
+    void TakeInEvents() override;
+    const IpcWindow* Focused() const override { return m_focused ? &*m_focused : nullptr; }
     void GiveUp(const std::string& whyNot);
 
     std::string m_folder;
     std::unique_ptr<CUnixStream> m_events;
     std::unique_ptr<CLineReader> m_lines;
-    std::optional<HyprlandWindow> m_focused;
+    std::optional<IpcWindow> m_focused;
     // An event said the focus or its title may have changed since the last request.
     bool m_stale = true;
-    bool m_lost = false;
-    std::uint64_t m_requests = 0;
 };
 
 }  // namespace vesmar

@@ -14,10 +14,10 @@ WindowId IdMember(const json& object, const char* key) {
     return id->get<WindowId>();
 }
 
-std::optional<NiriWindow> WindowOf(const json& window) {
+std::optional<IpcWindow> WindowOf(const json& window) {
     const WindowId id = IdMember(window, "id");
     if (id == 0) return std::nullopt;
-    return NiriWindow{id, PidMember(window, "pid"), CaptionMember(window, "title")};
+    return IpcWindow{id, PidMember(window, "pid"), CaptionMember(window, "title")};
 }
 
 bool IsFocused(const json& window) {
@@ -27,7 +27,7 @@ bool IsFocused(const json& window) {
 
 }  // namespace
 
-bool ParseNiriFocusedWindow(std::string_view reply, std::optional<NiriWindow>& window,
+bool ParseNiriFocusedWindow(std::string_view reply, std::optional<IpcWindow>& window,
                             std::string& error) {
     const json parsed = ParseDesktopJson(reply);
     if (parsed.is_object() && parsed.contains("Err")) {
@@ -58,12 +58,12 @@ bool IsNiriEventStreamStarted(std::string_view reply) {
     return parsed.is_object() && parsed.contains("Ok") && parsed["Ok"] == "Handled";
 }
 
-void CNiriWindows::Keep(NiriWindow window) {
+void CNiriWindows::Keep(IpcWindow window) {
     if (m_windows.size() >= kMaxWindows && !m_windows.contains(window.id)) return;
     m_windows[window.id] = std::move(window);
 }
 
-void CNiriWindows::SetFocused(const std::optional<NiriWindow>& window) {
+void CNiriWindows::SetFocused(const std::optional<IpcWindow>& window) {
     m_focused = window ? window->id : 0;
     if (window) Keep(*window);
 }
@@ -73,7 +73,7 @@ void CNiriWindows::Clear() {
     m_focused = 0;
 }
 
-const NiriWindow* CNiriWindows::Focused() const {
+const IpcWindow* CNiriWindows::Focused() const {
     const auto found = m_windows.find(m_focused);
     return found != m_windows.end() ? &found->second : nullptr;
 }
@@ -88,14 +88,14 @@ bool CNiriWindows::Apply(std::string_view line) {
         m_windows.clear();
         m_focused = 0;
         for (const json& window : *windows) {
-            std::optional<NiriWindow> known = WindowOf(window);
+            std::optional<IpcWindow> known = WindowOf(window);
             if (!known) continue;
             if (IsFocused(window)) m_focused = known->id;
             Keep(std::move(*known));
         }
     } else if (const auto opened = event.find("WindowOpenedOrChanged"); opened != event.end()) {
         const json window = opened->is_object() ? opened->value("window", json()) : json();
-        std::optional<NiriWindow> known = WindowOf(window);
+        std::optional<IpcWindow> known = WindowOf(window);
         if (!known) return true;
         // A focused window takes the focus from every other; one that says it is not focused
         // no longer has it.

@@ -10,19 +10,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/WindowSystem.h"
+#include "platform/ipc/IpcWindowSystem.h"
 
 namespace vesmar {
 
-struct NiriWindow {
-    WindowId id = 0;
-    std::optional<ProcessId> pid;
-    std::u16string caption;  // cut to kMaxCaptionUnits
-};
-
 // The reply to "FocusedWindow": false with error set when it is an error or not the JSON
 // expected; window is empty when nothing has the focus.
-bool ParseNiriFocusedWindow(std::string_view reply, std::optional<NiriWindow>& window,
+bool ParseNiriFocusedWindow(std::string_view reply, std::optional<IpcWindow>& window,
                             std::string& error);
 
 // True for the reply that starts the event stream.
@@ -36,18 +30,18 @@ class CNiriWindows {
     // Takes in one event line; false when it is not JSON, and the stream cannot be trusted.
     bool Apply(std::string_view line);
     // The focused window as a "FocusedWindow" reply gave it.
-    void SetFocused(const std::optional<NiriWindow>& window);
+    void SetFocused(const std::optional<IpcWindow>& window);
     // Forgets everything (before the stream starts again).
     void Clear();
 
     // The focused window; null when none, or when niri named one it never described.
-    const NiriWindow* Focused() const;
+    const IpcWindow* Focused() const;
     std::size_t size() const { return m_windows.size(); }
 
   private:
-    void Keep(NiriWindow window);
+    void Keep(IpcWindow window);
 
-    std::unordered_map<WindowId, NiriWindow> m_windows;
+    std::unordered_map<WindowId, IpcWindow> m_windows;
     WindowId m_focused = 0;
 };
 

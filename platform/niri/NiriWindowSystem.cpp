@@ -18,7 +18,7 @@ std::unique_ptr<CNiriWindowSystem> CNiriWindowSystem::Open(const std::string& pa
     // Asked after the stream started: what the stream says afterwards is as new or newer.
     std::string reply;
     if (!windows->Ask("\"FocusedWindow\"\n", reply, whyNot)) return nullptr;
-    std::optional<NiriWindow> focused;
+    std::optional<IpcWindow> focused;
     if (!ParseNiriFocusedWindow(reply, focused, whyNot)) return nullptr;
     windows->m_windows.SetFocused(focused);
     return windows;
@@ -26,7 +26,7 @@ std::unique_ptr<CNiriWindowSystem> CNiriWindowSystem::Open(const std::string& pa
 
 std::unique_ptr<CUnixStream> CNiriWindowSystem::Ask(std::string_view request, std::string& reply,
                                                     std::string& whyNot) {
-    ++m_requests;
+    CountRequest();
     std::unique_ptr<CUnixStream> stream = CUnixStream::Connect(m_path, whyNot, &m_unreachable);
     if (!stream || !stream->SendAll(request, kReplyTimeoutMs, whyNot)) return nullptr;
     CLineReader lines(*stream, kMaxLine);
@@ -85,25 +85,7 @@ void CNiriWindowSystem::TakeInEvents() {
     m_windows.Clear();
     if (!m_unreachable) return;  // busy, or answered badly: tried again at the next tick
     std::fprintf(stderr, "vesmar: niri is gone: %s\n", whyNot.c_str());
-    m_lost = true;
-}
-
-WindowId CNiriWindowSystem::ForegroundWindow() {
-    if (!m_lost) TakeInEvents();
-    const NiriWindow* focused = m_windows.Focused();
-    return focused != nullptr ? focused->id : 0;
-}
-
-std::optional<ProcessId> CNiriWindowSystem::WindowProcess(WindowId window) {
-    const NiriWindow* focused = m_windows.Focused();
-    if (focused == nullptr || focused->id != window) return std::nullopt;
-    return focused->pid;
-}
-
-std::u16string CNiriWindowSystem::Caption(WindowId window) {
-    const NiriWindow* focused = m_windows.Focused();
-    if (focused == nullptr || focused->id != window) return {};
-    return focused->caption;
+    MarkLost();
 }
 
 }  // namespace vesmar

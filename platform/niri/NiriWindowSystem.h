@@ -4,12 +4,11 @@
 // is opened again (its first events give the whole state); niri gone is a lost connection.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/DesktopBackend.h"
+#include "platform/ipc/IpcWindowSystem.h"
 #include "platform/niri/NiriMessages.h"
 
 namespace vesmar {
@@ -17,7 +16,7 @@ namespace vesmar {
 class CUnixStream;
 class CLineReader;
 
-class CNiriWindowSystem : public IDesktopBackend {
+class CNiriWindowSystem : public CIpcWindowSystem {
   public:
     static constexpr std::size_t kMaxLine = 16 * 1024 * 1024;
     static constexpr int kReplyTimeoutMs = 2000;
@@ -28,16 +27,7 @@ class CNiriWindowSystem : public IDesktopBackend {
     CNiriWindowSystem(const CNiriWindowSystem&) = delete;
     CNiriWindowSystem& operator=(const CNiriWindowSystem&) = delete;
 
-    WindowId ForegroundWindow() override;
-    WindowId Owner(WindowId) override { return 0; }
-    std::optional<ProcessId> WindowProcess(WindowId window) override;
-    std::u16string Caption(WindowId window) override;
-
-    bool connectionLost() const override { return m_lost; }
     std::string Name() const override { return "niri"; }
-
-    // Requests sent since the start, for measurements.
-    std::uint64_t requests() const { return m_requests; }
 
   private:
     explicit CNiriWindowSystem(std::string path);
@@ -47,16 +37,15 @@ class CNiriWindowSystem : public IDesktopBackend {
     std::unique_ptr<CUnixStream> Ask(std::string_view request, std::string& reply,
                                      std::string& whyNot);
     bool StartEvents(std::string& whyNot);
-    void TakeInEvents();
+    void TakeInEvents() override;
+    const IpcWindow* Focused() const override { return m_windows.Focused(); }
 
     std::string m_path;
     std::unique_ptr<CUnixStream> m_events;
     std::unique_ptr<CLineReader> m_lines;
     CNiriWindows m_windows;
-    bool m_lost = false;
     // The last connection could not be made: nothing listens on the socket.
     bool m_unreachable = false;
-    std::uint64_t m_requests = 0;
 };
 
 }  // namespace vesmar

@@ -18,10 +18,10 @@ WindowId IdOf(const json& node) {
 }
 
 // A view has a shell (xdg_shell or xwayland); workspaces, outputs and split containers do not.
-std::optional<SwayView> ViewOf(const json& node) {
+std::optional<IpcWindow> ViewOf(const json& node) {
     const WindowId id = IdOf(node);
     if (id == 0 || !node.contains("shell")) return std::nullopt;
-    SwayView view;
+    IpcWindow view;
     view.id = id;
     view.pid = PidMember(node, "pid");
     view.caption = CaptionMember(node, "name");
@@ -35,7 +35,7 @@ bool IsFocused(const json& node) {
 
 }  // namespace
 
-bool FocusedViewInTree(std::string_view reply, std::optional<SwayView>& focused) {
+bool FocusedViewInTree(std::string_view reply, std::optional<IpcWindow>& focused) {
     const json tree = ParseDesktopJson(reply);
     if (!tree.is_object() || !tree.contains("nodes")) return false;
     focused.reset();
@@ -80,7 +80,7 @@ bool IsSwaySuccess(std::string_view reply) {
     return success != parsed.end() && success->is_boolean() && success->get<bool>();
 }
 
-void ApplySwayEvent(std::optional<SwayView>& focused, std::uint32_t type,
+void ApplySwayEvent(std::optional<IpcWindow>& focused, std::uint32_t type,
                     std::string_view payload) {
     if (type == kSwayWorkspaceEvent) {
         // Sway announces a move to another workspace before the view there that takes the

@@ -8,20 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/WindowSystem.h"
+#include "platform/ipc/IpcWindowSystem.h"
 
 namespace vesmar {
 
-// A view (a toplevel window, native or XWayland) as the sampler sees it.
-struct SwayView {
-    WindowId id = 0;
-    std::optional<ProcessId> pid;
-    std::u16string caption;  // cut to kMaxCaptionUnits
-};
-
 // The focused view in a GET_TREE reply: false when the reply is not a tree; focused is empty
 // when a workspace, an output or a split container has the focus rather than a view.
-bool FocusedViewInTree(std::string_view reply, std::optional<SwayView>& focused);
+bool FocusedViewInTree(std::string_view reply, std::optional<IpcWindow>& focused);
 
 struct SwayWindowEvent {
     enum class Change { kFocus, kTitle, kClose, kOther };
@@ -29,7 +22,7 @@ struct SwayWindowEvent {
     // The container's id, view or not (a closing view may no longer say what it was).
     WindowId id = 0;
     // Empty when the event's container is not a view.
-    std::optional<SwayView> view;
+    std::optional<IpcWindow> view;
 };
 
 // A window event's payload; nothing when it is not one.
@@ -39,6 +32,7 @@ std::optional<SwayWindowEvent> ParseSwayWindowEvent(std::string_view payload);
 bool IsSwaySuccess(std::string_view reply);
 
 // Follows the focused view through one event of type (window, workspace or another).
-void ApplySwayEvent(std::optional<SwayView>& focused, std::uint32_t type, std::string_view payload);
+void ApplySwayEvent(std::optional<IpcWindow>& focused, std::uint32_t type,
+                    std::string_view payload);
 
 }  // namespace vesmar

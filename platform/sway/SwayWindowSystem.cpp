@@ -62,7 +62,7 @@ bool CSwayWindowSystem::Connect(std::string& whyNot) {
     if (!m_events) return false;
     m_reader = std::make_unique<CSwayMessageReader>(*m_events, kMaxMessage);
     std::string reply;
-    ++m_requests;
+    CountRequest();
     if (!Ask(*m_events, *m_reader, kSwaySubscribe, R"(["window","workspace"])", reply, whyNot)) {
         return false;
     }
@@ -76,9 +76,9 @@ bool CSwayWindowSystem::Connect(std::string& whyNot) {
     std::unique_ptr<CUnixStream> query = CUnixStream::Connect(m_path, whyNot, &m_nobodyListens);
     if (!query) return false;
     CSwayMessageReader queryReader(*query, kMaxMessage);
-    ++m_requests;
+    CountRequest();
     if (!Ask(*query, queryReader, kSwayGetTree, "", reply, whyNot)) return false;
-    std::optional<SwayView> focused;
+    std::optional<IpcWindow> focused;
     if (!FocusedViewInTree(reply, focused)) {
         whyNot = "sway's tree is not the JSON expected";
         return false;
@@ -88,7 +88,6 @@ bool CSwayWindowSystem::Connect(std::string& whyNot) {
 }
 
 void CSwayWindowSystem::TakeInEvents() {
-    if (m_lost) return;
     if (m_reader) {
         std::size_t taken = 0;
         std::string payload;
@@ -113,22 +112,7 @@ void CSwayWindowSystem::TakeInEvents() {
     // Sway busy, or answering nonsense: tried again at the next tick.
     if (!m_nobodyListens) return;
     std::fprintf(stderr, "vesmar: sway is gone: %s\n", whyNot.c_str());
-    m_lost = true;
-}
-
-WindowId CSwayWindowSystem::ForegroundWindow() {
-    TakeInEvents();
-    return m_focused ? m_focused->id : 0;
-}
-
-std::optional<ProcessId> CSwayWindowSystem::WindowProcess(WindowId window) {
-    if (!m_focused || m_focused->id != window) return std::nullopt;
-    return m_focused->pid;
-}
-
-std::u16string CSwayWindowSystem::Caption(WindowId window) {
-    if (!m_focused || m_focused->id != window) return {};
-    return m_focused->caption;
+    MarkLost();
 }
 
 }  // namespace vesmar

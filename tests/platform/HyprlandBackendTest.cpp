@@ -49,7 +49,7 @@ TEST(HyprlandMessagesTest, ParsesTheActiveWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<HyprlandWindow> window = HyprlandWindow{9, 9, u"stale"};
+        std::optional<IpcWindow> window = IpcWindow{9, 9, u"stale"};
         ASSERT_EQ(ParseHyprlandActiveWindow(c.reply, window), c.parsed);
         if (!c.parsed) continue;
         ASSERT_EQ(window.has_value(), c.id != 0);
@@ -58,7 +58,7 @@ TEST(HyprlandMessagesTest, ParsesTheActiveWindow) {
         EXPECT_EQ(window->pid, c.pid);
         EXPECT_EQ(window->caption, c.caption);
     }
-    std::optional<HyprlandWindow> window;
+    std::optional<IpcWindow> window;
     ASSERT_TRUE(ParseHyprlandActiveWindow(Active("0x3", 1, std::string(1 << 20, 'y')), window));
     EXPECT_EQ(window->caption, std::u16string(kMaxCaptionUnits, u'y'));
 }

@@ -45,7 +45,7 @@ TEST(NiriMessagesTest, ParsesTheFocusedWindowReply) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<NiriWindow> window = NiriWindow{9, 9, u"stale"};
+        std::optional<IpcWindow> window = IpcWindow{9, 9, u"stale"};
         std::string error;
         ASSERT_EQ(ParseNiriFocusedWindow(c.reply, window, error), c.parsed) << error;
         if (!c.parsed) {
@@ -94,7 +94,7 @@ TEST(NiriMessagesTest, FollowsTheFocusThroughEvents) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(windows.Apply(step.line), step.json);
-        const NiriWindow* focused = windows.Focused();
+        const IpcWindow* focused = windows.Focused();
         EXPECT_EQ(focused ? focused->id : 0, step.focused);
         EXPECT_EQ(focused ? focused->caption : u"", step.caption);
     }

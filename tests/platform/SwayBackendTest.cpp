@@ -74,7 +74,7 @@ TEST(SwayTreeTest, FindsTheFocusedViewOrNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<SwayView> focused = SwayView{99, 1, u"stale"};
+        std::optional<IpcWindow> focused = IpcWindow{99, 1, u"stale"};
         ASSERT_EQ(FocusedViewInTree(c.reply, focused), c.parsed);
         if (!c.parsed) continue;
         ASSERT_EQ(focused.has_value(), c.id != 0);
@@ -86,7 +86,7 @@ TEST(SwayTreeTest, FindsTheFocusedViewOrNone) {
 }
 
 TEST(SwayTreeTest, CutsAHugeTitleAndSurvivesDeepNesting) {
-    std::optional<SwayView> focused;
+    std::optional<IpcWindow> focused;
     ASSERT_TRUE(FocusedViewInTree(Tree(View(5, 1, std::string(1 << 20, 'x'), true)), focused));
     ASSERT_TRUE(focused);
     EXPECT_EQ(focused->caption, std::u16string(kMaxCaptionUnits, u'x'));
@@ -102,12 +102,12 @@ TEST(SwayTreeTest, CutsAHugeTitleAndSurvivesDeepNesting) {
 }
 
 TEST(SwayEventTest, FollowsTheFocus) {
-    const SwayView a{5, 100, u"a"};
+    const IpcWindow a{5, 100, u"a"};
     struct Case {
         const char* what;
         std::uint32_t type;
         std::string payload;
-        std::optional<SwayView> before;
+        std::optional<IpcWindow> before;
         WindowId afterId;
         std::u16string afterCaption;
     };
@@ -134,7 +134,7 @@ TEST(SwayEventTest, FollowsTheFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<SwayView> focused = c.before;
+        std::optional<IpcWindow> focused = c.before;
         ApplySwayEvent(focused, c.type, c.payload);
         EXPECT_EQ(focused ? focused->id : 0, c.afterId);
         EXPECT_EQ(focused ? focused->caption : u"", c.afterCaption);
