@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/hyprland/HyprlandWindowSystem.h"
@@ -44,7 +43,7 @@ class FakeDesktop {
                 m_servers.push_back(std::make_unique<CFakeSocketServer>(
                     dir + "/.socket.sock", [this](CFakePeer& peer) { ServeHyprland(peer); }));
                 m_servers.push_back(std::make_unique<CFakeSocketServer>(
-                    dir + "/.socket2.sock", [this](CFakePeer& peer) { Listen(peer); }));
+                    dir + "/.socket2.sock", [this](CFakePeer& peer) { m_listener.Set(peer); }));
                 break;
             case Backend::kNiri:
                 m_servers.push_back(std::make_unique<CFakeSocketServer>(
@@ -82,11 +81,7 @@ class FakeDesktop {
                 event = R"({"WindowOpenedOrChanged":{"window":)" + NiriWindow() + "}}\n";
                 break;
         }
-        CFakePeer* listener = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            listener = m_listener;
-        }
+        CFakePeer* listener = m_listener.Get();
         listener->Send(std::move(event));
         listener->WaitUntilSent();
     }
@@ -101,10 +96,6 @@ class FakeDesktop {
                OwnPid() + R"(,"workspace_id":1,"is_focused":true})";
     }
 
-    void Listen(CFakePeer& peer) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_listener = &peer;
-    }
     void ServeSway(CFakePeer& peer) {
         std::string header, payload;
         while (peer.Read(14, header, 600000)) {
@@ -114,7 +105,7 @@ class FakeDesktop {
             if (!peer.Read(length, payload)) return;
             if (type == kSwaySubscribe) {
                 peer.Send(EncodeSwayMessage(type, R"({"success":true})"));
-                Listen(peer);
+                m_listener.Set(peer);
             } else {
                 peer.Send(EncodeSwayMessage(type, R"({"id":1,"nodes":[)" + SwayView() + "]}"));
             }
@@ -133,7 +124,7 @@ class FakeDesktop {
         if (request == R"("EventStream")") {
             peer.Send("{\"Ok\":\"Handled\"}\n{\"WindowsChanged\":{\"windows\":[" + NiriWindow() +
                       "]}}\n");
-            Listen(peer);
+            m_listener.Set(peer);
         } else {
             peer.Send(R"({"Ok":{"FocusedWindow":)" + NiriWindow() + "}}\n");
         }
@@ -141,8 +132,7 @@ class FakeDesktop {
 
     Backend m_backend;
     testing::TempFolder m_folder;
-    std::mutex m_mutex;
-    CFakePeer* m_listener = nullptr;
+    CFakeEventPeer m_listener;
     std::atomic<int> m_title{0};
     std::vector<std::unique_ptr<CFakeSocketServer>> m_servers;
 };

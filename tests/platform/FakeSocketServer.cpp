@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -166,6 +167,32 @@ void CFakeSocketServer::AcceptLoop() {
         CFakePeer& peer = *m_peers.back();
         m_scripts.emplace_back([this, &peer] { m_script(peer); });
     }
+}
+
+void CFakeEventPeer::Set(CFakePeer& peer) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_peer = &peer;
+    }
+    m_set.notify_all();
+}
+
+CFakePeer* CFakeEventPeer::Get() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_set.wait_for(lock, std::chrono::seconds(5), [this] { return m_peer != nullptr; });
+    return m_peer;
+}
+
+void CFakeEventPeer::Send(std::string bytes) {
+    if (CFakePeer* peer = Get()) peer->Send(std::move(bytes));
+}
+
+bool TickUntil(IDesktopBackend& windows, const std::function<bool(WindowId foreground)>& done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done(windows.ForegroundWindow())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 }  // namespace vesmar

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DesktopBackend.h"
+
 namespace vesmar {
 
 class CFakePeer {
@@ -78,5 +80,25 @@ class CFakeSocketServer {
     std::vector<std::thread> m_scripts;
     std::thread m_acceptor;
 };
+
+// The connection a fake compositor streams its events on: its script sets it when the client
+// asks for events, a later one replacing the earlier, and the test sends on it.
+class CFakeEventPeer {
+  public:
+    void Set(CFakePeer& peer);
+    // The latest such connection, waiting up to five seconds for the first; null if none came.
+    CFakePeer* Get();
+    // Sends bytes on it; nothing when no connection came.
+    void Send(std::string bytes);
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_set;
+    CFakePeer* m_peer = nullptr;
+};
+
+// Ticks windows (asks for the foreground window) every 10 ms until done, given that window, says
+// so, for up to five seconds: what a fake compositor sends reaches the backend in its own time.
+bool TickUntil(IDesktopBackend& windows, const std::function<bool(WindowId foreground)>& done);
 
 }  // namespace vesmar

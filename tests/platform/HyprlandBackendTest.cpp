@@ -119,29 +119,18 @@ class FakeHyprland {
   public:
     explicit FakeHyprland(const std::string& folder)
         : requests(folder + "/.socket.sock", [this](CFakePeer& peer) { Answer(peer); }),
-          events(folder + "/.socket2.sock", [this](CFakePeer& peer) {
-              std::lock_guard<std::mutex> lock(mutex);
-              listener = &peer;
-          }) {}
+          events(folder + "/.socket2.sock", [this](CFakePeer& peer) { listener.Set(peer); }) {}
 
     void SetReply(std::string reply) {
         std::lock_guard<std::mutex> lock(mutex);
         this->reply = std::move(reply);
     }
-    void SendEvent(std::string line) {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (listener != nullptr) return listener->Send(std::move(line));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    void SendEvent(std::string line) { listener.Send(std::move(line)); }
 
     std::mutex mutex;
     std::string reply = Active("0x10", 100, "first");
     bool silent = false;
-    CFakePeer* listener = nullptr;
+    CFakeEventPeer listener;
     std::atomic<int> asked{0};
     CFakeSocketServer requests;
     CFakeSocketServer events;
@@ -168,12 +157,7 @@ class HyprlandBackendTest : public ::testing::Test {
 
     // Ticks until Hyprland has been asked `times` in all, for up to five seconds.
     bool TickUntilAsked(int times) {
-        for (int i = 0; i < 500; ++i) {
-            windows->ForegroundWindow();
-            if (hyprland.asked >= times) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return TickUntil(*windows, [&](WindowId) { return hyprland.asked >= times; });
     }
 
     TempFolder folder;
@@ -250,11 +234,7 @@ TEST_F(HyprlandBackendTest, DropsAFloodOfEventsAndAsksOnce) {
     const std::string other = "windowtitlev2>>20," + std::string(1000, 'f') + "\n";
     std::string flood;
     while (flood.size() <= kMaxEventBytesPerTick + 100000) flood += other;
-    CFakePeer* listener = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(hyprland.mutex);
-        listener = hyprland.listener;
-    }
+    CFakePeer* listener = hyprland.listener.Get();
     ASSERT_NE(listener, nullptr);
     if (!listener->HoldUnread(4 * int(flood.size()))) {
         GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
@@ -273,10 +253,7 @@ TEST_F(HyprlandBackendTest, HyprlandGoingAwayIsALostConnection) {
     hyprland.SendEvent("activewindow>>foo");  // half a line
     hyprland.events.GoAway();
     hyprland.requests.GoAway();
-    for (int i = 0; i < 500 && !windows->connectionLost(); ++i) {
-        windows->ForegroundWindow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    TickUntil(*windows, [&](WindowId) { return windows->connectionLost(); });
     EXPECT_TRUE(windows->connectionLost());
     EXPECT_EQ(windows->ForegroundWindow(), 0u);
 }

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "platform/ipc/UnixStream.h"
 #include "platform/niri/NiriBackend.h"
@@ -123,20 +121,12 @@ class FakeNiri {
     explicit FakeNiri(const std::string& path)
         : server(path, [this](CFakePeer& peer) { Serve(peer); }) {}
 
-    void SendEvent(std::string line) {
-        for (int i = 0; i < 500; ++i) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (listener != nullptr) return listener->Send(std::move(line));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    void SendEvent(std::string line) { listener.Send(std::move(line)); }
 
     std::mutex mutex;
     std::string focused = R"({"Ok":{"FocusedWindow":)" + Window(1, 10, "one", true) + "}}";
     std::string state = R"({"WindowsChanged":{"windows":[)" + Window(1, 10, "one", true) + "]}}";
-    CFakePeer* listener = nullptr;
+    CFakeEventPeer listener;
     std::atomic<int> streams{0};
     CFakeSocketServer server;
 
@@ -149,7 +139,7 @@ class FakeNiri {
             peer.Send(focused + "\n");
         } else if (request == R"("EventStream")") {
             peer.Send("{\"Ok\":\"Handled\"}\n" + state + "\n");
-            listener = &peer;
+            listener.Set(peer);
             ++streams;
         } else {
             peer.Send("{\"Err\":\"unknown\"}\n");
@@ -166,13 +156,9 @@ class NiriBackendTest : public ::testing::Test {
     }
 
     bool Eventually(WindowId want, const std::u16string& caption) {
-        for (int i = 0; i < 500; ++i) {
-            if (windows->ForegroundWindow() == want && windows->Caption(want) == caption) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return TickUntil(*windows, [&](WindowId foreground) {
+            return foreground == want && windows->Caption(want) == caption;
+        });
     }
 
     TempFolder folder;
@@ -222,11 +208,7 @@ TEST_F(NiriBackendTest, DropsAFloodOfEventsAndStartsTheStreamAgain) {
                                Window(2, 20, std::string(1000, 'f'), false) + "}}\n";
     std::string flood;
     while (flood.size() <= kMaxEventBytesPerTick + 100000) flood += rename;
-    CFakePeer* listener = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(niri.mutex);
-        listener = niri.listener;
-    }
+    CFakePeer* listener = niri.listener.Get();
     ASSERT_NE(listener, nullptr);
     if (!listener->HoldUnread(4 * int(flood.size()))) {
         GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
@@ -240,10 +222,7 @@ TEST_F(NiriBackendTest, DropsAFloodOfEventsAndStartsTheStreamAgain) {
 TEST_F(NiriBackendTest, NiriGoingAwayIsALostConnection) {
     niri.SendEvent(R"({"WindowFocusChanged":)");  // half a line
     niri.server.GoAway();
-    for (int i = 0; i < 500 && !windows->connectionLost(); ++i) {
-        windows->ForegroundWindow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    TickUntil(*windows, [&](WindowId) { return windows->connectionLost(); });
     EXPECT_TRUE(windows->connectionLost());
     EXPECT_EQ(windows->ForegroundWindow(), 0u);
 }

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "platform/ipc/UnixStream.h"
 #include "platform/sway/SwayBackend.h"
@@ -153,21 +151,14 @@ class FakeSway {
         this->tree = std::move(tree);
     }
     void SendEvent(std::uint32_t type, const std::string& payload) {
-        Subscriber().Send(EncodeSwayMessage(type, payload));
+        subscriber.Send(EncodeSwayMessage(type, payload));
     }
-    CFakePeer& Subscriber() {
-        for (int i = 0; i < 500 && subscribers == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        return *subscriber;
-    }
+    CFakePeer& Subscriber() { return *subscriber.Get(); }
 
     std::mutex mutex;
     std::string tree = Tree(View(5, 100, "first", true));
     std::string subscribeReply = R"({"success":true})";
-    CFakePeer* subscriber = nullptr;
-    std::atomic<int> subscribers{0};
+    CFakeEventPeer subscriber;
     std::atomic<int> treeRequests{0};
     CFakeSocketServer server;
 
@@ -182,8 +173,7 @@ class FakeSway {
             std::lock_guard<std::mutex> lock(mutex);
             if (type == kSwaySubscribe) {
                 peer.Send(EncodeSwayMessage(type, subscribeReply));
-                subscriber = &peer;
-                ++subscribers;
+                subscriber.Set(peer);
             } else if (type == kSwayGetTree) {
                 ++treeRequests;
                 peer.Send(EncodeSwayMessage(type, tree));
@@ -194,11 +184,7 @@ class FakeSway {
 
 // Calls ForegroundWindow until it gives want, for up to five seconds: events travel on their own.
 bool Eventually(CSwayWindowSystem& windows, WindowId want) {
-    for (int i = 0; i < 500; ++i) {
-        if (windows.ForegroundWindow() == want) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return TickUntil(windows, [want](WindowId foreground) { return foreground == want; });
 }
 
 class SwayBackendTest : public ::testing::Test {
