@@ -41,7 +41,7 @@ bool CHyprlandWindowSystem::AskActiveWindow(std::string& whyNot, bool& unreachab
         !ReceiveUntilClosed(*request, kMaxReply, kReplyTimeoutMs, whyNot)) {
         return false;
     }
-    if (!ParseHyprlandActiveWindow(request->buffer(), active)) {
+    if (!ParseHyprlandActiveWindow(request->pending(), active)) {
         whyNot = "the reply to j/activewindow is not the JSON expected";
         return false;
     }

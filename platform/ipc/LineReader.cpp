@@ -2,34 +2,24 @@
 
 namespace vesmar {
 
-CLineReader::~CLineReader() {
-    if (!m_skipping) m_stream.buffer().erase(0, m_start);
-}
-
 CLineReader::Result CLineReader::Next(std::string& line, int timeoutMs) {
     const CDeadline deadline(timeoutMs);
     for (;;) {
-        std::string& buffer = m_stream.buffer();
-        const std::size_t end = buffer.find('\n', m_start + m_scanned);
-        if (end != std::string::npos) {
-            const std::size_t length = end - m_start;
-            const bool overlong = m_skipping || length > m_maxLength;
-            if (!overlong) line.assign(buffer, m_start, length);
-            m_start = end + 1;
+        const std::string_view pending = m_stream.pending();
+        const std::size_t end = pending.find('\n', m_scanned);
+        if (end != std::string_view::npos) {
+            const bool overlong = m_skipping || end > m_maxLength;
+            if (!overlong) line.assign(pending.substr(0, end));
+            m_stream.Consume(end + 1);
             m_scanned = 0;
             m_skipping = false;
-            // Consumed bytes are dropped once they are most of the buffer: linear overall.
-            if (m_start * 2 > buffer.size()) {
-                buffer.erase(0, m_start);
-                m_start = 0;
-            }
             return overlong ? Result::kOverlong : Result::kLine;
         }
-        m_scanned = buffer.size() - m_start;
+        m_scanned = pending.size();
         if (m_scanned > m_maxLength) {
             m_skipping = true;
-            buffer.clear();
-            m_start = m_scanned = 0;
+            m_stream.Consume(m_scanned);
+            m_scanned = 0;
         }
         switch (m_stream.Receive(deadline.Remaining())) {
             case CUnixStream::Received::kData:

@@ -14,12 +14,10 @@ class CLineReader {
   public:
     enum class Result { kLine, kNothing, kOverlong, kClosed, kFailed };
 
-    // stream must outlive the reader.
+    // stream must outlive the reader. What it does not take as lines stays pending in the
+    // stream, for whoever reads it next.
     CLineReader(CUnixStream& stream, std::size_t maxLength)
         : m_stream(stream), m_maxLength(maxLength) {}
-    // Leaves the stream's buffer starting at the first byte not read as a line, for whoever
-    // reads the stream next.
-    ~CLineReader();
     CLineReader(const CLineReader&) = delete;
     CLineReader& operator=(const CLineReader&) = delete;
 
@@ -32,8 +30,7 @@ class CLineReader {
   private:
     CUnixStream& m_stream;
     std::size_t m_maxLength;
-    std::size_t m_start = 0;    // the first unconsumed byte of the stream's buffer
-    std::size_t m_scanned = 0;  // bytes after m_start already known to hold no newline
+    std::size_t m_scanned = 0;  // bytes of the stream's pending() known to hold no newline
     bool m_skipping = false;    // inside a line that is too long
 };
 

@@ -98,6 +98,14 @@ bool CUnixStream::SendAll(std::string_view bytes, int timeoutMs, std::string& er
     return true;
 }
 
+void CUnixStream::Consume(std::size_t count) {
+    m_consumed += count;
+    if (m_consumed * 2 > m_buffer.size()) {
+        m_buffer.erase(0, m_consumed);
+        m_consumed = 0;
+    }
+}
+
 CUnixStream::Received CUnixStream::Receive(int timeoutMs) {
     char chunk[kChunk];
     for (;;) {
@@ -121,7 +129,7 @@ bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs
                         std::string& error) {
     const CDeadline deadline(timeoutMs);
     for (;;) {
-        if (stream.buffer().size() > maxBytes) {
+        if (stream.pending().size() > maxBytes) {
             error = "the reply is larger than " + std::to_string(maxBytes) + " bytes";
             return false;
         }

@@ -31,13 +31,19 @@ class CUnixStream {
     // Writes every byte, waiting at most timeoutMs in all for the peer to take them.
     bool SendAll(std::string_view bytes, int timeoutMs, std::string& error);
 
-    // Appends what has arrived (one read of at most kChunk bytes) to buffer(), waiting up to
+    // Appends what has arrived (one read of at most kChunk bytes) to pending(), waiting up to
     // timeoutMs for something to arrive (0: not at all). kClosed once the peer has closed its
     // end and everything before that was read.
     Received Receive(int timeoutMs);
 
-    // Received bytes the caller has not consumed yet.
-    std::string& buffer() { return m_buffer; }
+    // Received bytes not consumed yet; valid until the next Receive or Consume.
+    std::string_view pending() const { return std::string_view(m_buffer).substr(m_consumed); }
+    // Marks the first count bytes of pending() as read. They leave the buffer once they are most
+    // of it, so taking messages off a stream costs time linear in its bytes whatever the framing,
+    // and whoever reads the stream next starts at the first byte not consumed.
+    void Consume(std::size_t count);
+    // The receive buffer as it stands in memory (consumed bytes may still lead it).
+    const std::string& buffer() const { return m_buffer; }
     const std::string& error() const { return m_error; }
 
     static constexpr std::size_t kChunk = 64 * 1024;
@@ -47,10 +53,11 @@ class CUnixStream {
 
     int m_fd;
     std::string m_buffer;
+    std::size_t m_consumed = 0;  // bytes at the start of m_buffer already read
     std::string m_error;
 };
 
-// Reads until the peer closes its end, leaving everything in stream.buffer(); false with error
+// Reads until the peer closes its end, leaving everything in stream.pending(); false with error
 // set when that takes longer than timeoutMs, passes maxBytes, or fails.
 bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
                         std::string& error);

@@ -24,27 +24,25 @@ CSwayMessageReader::Result CSwayMessageReader::Next(std::uint32_t& type, std::st
                                                     int timeoutMs) {
     const CDeadline deadline(timeoutMs);
     for (;;) {
-        std::string& buffer = m_stream.buffer();
+        const std::string_view pending = m_stream.pending();
         if (m_skip > 0) {
-            const std::size_t dropped = std::min(m_skip, buffer.size());
-            buffer.erase(0, dropped);
+            const std::size_t dropped = std::min(m_skip, pending.size());
+            m_stream.Consume(dropped);
             m_skip -= dropped;
             if (m_skip == 0) return Result::kOverlong;
-        } else if (buffer.size() >= kHeaderSize) {
-            if (std::string_view(buffer).substr(0, kMagic.size()) != kMagic) {
-                return Result::kGarbage;
-            }
+        } else if (pending.size() >= kHeaderSize) {
+            if (pending.substr(0, kMagic.size()) != kMagic) return Result::kGarbage;
             std::uint32_t length = 0;
-            std::memcpy(&length, buffer.data() + kMagic.size(), sizeof(length));
+            std::memcpy(&length, pending.data() + kMagic.size(), sizeof(length));
             if (length > m_maxPayload) {
-                buffer.erase(0, kHeaderSize);
+                m_stream.Consume(kHeaderSize);
                 m_skip = length;
                 continue;
             }
-            if (buffer.size() - kHeaderSize >= length) {
-                std::memcpy(&type, buffer.data() + kMagic.size() + 4, sizeof(type));
-                payload.assign(buffer, kHeaderSize, length);
-                buffer.erase(0, kHeaderSize + length);
+            if (pending.size() - kHeaderSize >= length) {
+                std::memcpy(&type, pending.data() + kMagic.size() + 4, sizeof(type));
+                payload.assign(pending.substr(kHeaderSize, length));
+                m_stream.Consume(kHeaderSize + length);
                 return Result::kMessage;
             }
         }

@@ -190,6 +190,8 @@ TEST(SwayMessageReaderTest, ReadsFramesAndRefusesWhatIsNot) {
             }
         }
         EXPECT_EQ(seen, c.want);
+        // What was skipped was not kept.
+        EXPECT_LE(stream->buffer().capacity(), 1000 + 2 * CUnixStream::kChunk);
     }
 }
 
