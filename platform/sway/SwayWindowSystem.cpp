@@ -26,7 +26,6 @@ bool Ask(CUnixStream& stream, CSwayMessageReader& reader, std::uint32_t type,
                          std::to_string(CSwayWindowSystem::kReplyTimeoutMs) + " ms";
                 return false;
             case CSwayMessageReader::Result::kOverlong:
-                if ((replyType & kSwayEventBit) != 0) continue;
                 whyNot = "sway's reply is larger than " +
                          std::to_string(CSwayWindowSystem::kMaxMessage) + " bytes";
                 return false;
