@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6opengl6-dev
-  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev
-  xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum
+  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev
+  xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl librsvg2-bin fonts-nanum
   xterm  # a real COMPOUND_TEXT title in the X11 tests
   qt6-wayland libwayland-dev libwayland-bin  # the window on Wayland; the wlroots protocol
   lintian appstream desktop-file-utils man-db fonts-liberation2  # the Debian package, checked
