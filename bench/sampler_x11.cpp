@@ -123,8 +123,8 @@ BENCHMARK(BM_HourOfTicks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // A store that keeps nothing: the day cycle's ticks without its saves.
 class NoStore : public IDayStore {
   public:
-    void SaveDay(const CUsageTable&, const CUsageTable&, TimeValue) override {}
-    void LoadDay(CUsageTable&, CUsageTable&, TimeValue) override {}
+    void SaveDay(const UsageTablePair&, TimeValue) override {}
+    void LoadDay(UsageTablePair&, TimeValue) override {}
 };
 
 // One whole tick of the day cycle, the day check included, without (0) and with (1) the away

@@ -23,11 +23,7 @@ class BusyScope {
 
 CDayCycle::CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler,
                      PresenceSources sources)
-    : m_clock(clock),
-      m_store(store),
-      m_sampler(sampler),
-      m_tables{std::make_unique<CUsageTable>(), std::make_unique<CUsageTable>()},
-      m_pTimeline(sources.timeline) {
+    : m_clock(clock), m_store(store), m_sampler(sampler), m_pTimeline(sources.timeline) {
     if (sources.presence != nullptr || sources.uptime != nullptr)
         m_tracker.emplace(sources.presence, sources.uptime);
 }
@@ -38,7 +34,7 @@ void CDayCycle::Start() {
     m_tCurrent = now;
     m_tLastTick = now;
     BusyScope busy(m_bChangingDate);
-    m_store.LoadDay(captions(), filenames(), now);
+    m_store.LoadDay(m_tables, now);
 }
 
 void CDayCycle::OnTimer(std::int32_t elapseMs) {
@@ -151,8 +147,8 @@ void CDayCycle::Drain() {
         }
         const bool credited = run.state == PresenceState::kActive && run.window;
         if (credited) {
-            captions().Add(run.window->caption, run.seconds);
-            filenames().Add(run.window->program, run.seconds);
+            m_tables.caption.Add(run.window->caption, run.seconds);
+            m_tables.program.Add(run.window->program, run.seconds);
         }
         if (m_pTimeline != nullptr) {
             TimelinePiece piece{run.start, run.end, run.state, credited ? run.seconds : 0, {}, {}};
@@ -173,7 +169,7 @@ bool CDayCycle::SaveNow() {
     if (m_runs.empty()) CheckDay(m_clock.Now());
     if (busy()) return false;
     BusyScope busy(m_bSaving);
-    m_store.SaveDay(captions(), filenames(), m_tLastSave);
+    m_store.SaveDay(m_tables, m_tLastSave);
     if (m_pTimeline != nullptr) m_pTimeline->Flush();
     return true;
 }
@@ -188,14 +184,14 @@ bool CDayCycle::SameDate(TimeValue a, TimeValue b) const {
 void CDayCycle::CheckDay(TimeValue now) {
     if (SameDate(now, m_tLastSave)) return;
     BusyScope busy(m_bChangingDate);
-    m_store.SaveDay(captions(), filenames(), m_tLastSave);
-    captions().Clear();
-    filenames().Clear();
+    m_store.SaveDay(m_tables, m_tLastSave);
+    m_tables.caption.Clear();
+    m_tables.program.Clear();
     m_tLastSave = now;
     if (m_pTimeline != nullptr) m_pTimeline->Flush();
     // The new date may already have files (the clock was set back or corrected): carry them
     // on, as a start on that date would, so the next save does not overwrite their seconds.
-    m_store.LoadDay(captions(), filenames(), now);
+    m_store.LoadDay(m_tables, now);
 }
 
 }  // namespace vesmar
