@@ -37,7 +37,7 @@ class StreamMessageSink : public IMessageSink {
 // reads, and a folder that is not there is an error to tell, not one to paper over.
 class NoFolderCreation : public IFileSystem {
   public:
-    FileResult ReadWholeFile(const std::u16string&, std::vector<std::byte>&) override {
+    FileResult ReadWholeFile(const std::u16string&, std::vector<std::byte>&, std::size_t) override {
         return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
     }
     FileResult ReplaceWholeFile(const std::u16string&, std::span<const std::byte>) override {
