@@ -62,13 +62,13 @@ void CSingleInstance::BringToFront(QWidget& window, const QByteArray& token) {
 }
 
 bool CSingleInstance::Claim(const QByteArray& activationToken) {
-    // The lock is held for the whole run, so its age says nothing: only a lock whose program
-    // has died counts as stale, and that one is taken over at once.
     // An empty folder would put the lock at the root of the file system.
     if (m_strFolder.isEmpty()) {
         m_strFailure = QStringLiteral("There is no private folder for Vesmar's lock file.");
         return false;
     }
+    // The lock is held for the whole run, so its age says nothing: only a lock whose program
+    // has died counts as stale, and that one is taken over at once.
     m_pLock->setStaleLockTime(0);
     if (!m_pLock->tryLock(0)) {
         if (const QString why = LockFailure(); !why.isEmpty()) {
