@@ -85,7 +85,7 @@ SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
 
 SettingsRead LoadSettings(IFileSystem& files, const std::u16string& path) {
     std::vector<std::byte> content;
-    const FileResult result = files.ReadWholeFile(path, content);
+    const FileResult result = files.ReadWholeFile(path, content, kMaxSettingsBytes);
     if (!result.ok()) {
         SettingsRead read;
         if (result.cause != FileCause::kFileNotFound && result.cause != FileCause::kBadPath) {
@@ -94,13 +94,6 @@ SettingsRead LoadSettings(IFileSystem& files, const std::u16string& path) {
             message += u"; using the default settings";
             read.messages.push_back(std::move(message));
         }
-        return read;
-    }
-    if (content.size() > kMaxSettingsBytes) {
-        SettingsRead read;
-        read.messages.push_back(path +
-                                u": larger than 64 KiB, not a settings file; using the "
-                                u"default settings");
         return read;
     }
     return ParseSettings(

@@ -32,6 +32,10 @@ inline constexpr std::uint8_t kOffsetFollows = 0x80;
 // No body is longer: a caption of 511 UTF-16 units takes at most 1533 bytes.
 inline constexpr std::size_t kMaxBodyBytes = 4096;
 inline constexpr std::size_t kChecksumBytes = 4;
+// The largest timeline a day can make: even a tick (every 3 s, 30,000 in the longest day) that
+// each time changes state and brings a new caption of 511 units adds under 1,600 bytes, 48 MB in
+// all. A larger file was not written by Vesmar and is neither read nor appended to.
+inline constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
 }  // namespace timelineformat
 
 struct TimelineSpan {

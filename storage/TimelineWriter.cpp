@@ -82,9 +82,10 @@ CTimelineWriter::File& CTimelineWriter::FileFor(const std::u16string& path) {
     if (m_file) WritePending();
     m_file.emplace(path);
     std::vector<std::byte> content;
-    const FileResult read = m_files.ReadWholeFile(path, content);
+    const FileResult read = m_files.ReadWholeFile(path, content, timelineformat::kMaxFileBytes);
     if (!read.ok()) {
-        // A missing file is new; one that cannot be read is not appended to blindly.
+        // A missing file is new; one that cannot be read (or is too large to be a day's timeline)
+        // is not appended to blindly.
         m_file->unusable = read.cause != FileCause::kFileNotFound;
         return *m_file;
     }

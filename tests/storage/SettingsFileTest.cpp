@@ -96,7 +96,9 @@ TEST(SettingsFileTest, LoadsThroughTheFileSystemAndLeavesTheFileAsItIs) {
                                    kPath + u": could not be read; using the default settings"});
 
     files.files[kPath] = std::vector<std::byte>(65 * 1024, std::byte{'#'});
-    EXPECT_EQ(LoadSettings(files, kPath).messages.size(), 1u);
+    EXPECT_EQ(LoadSettings(files, kPath).messages,
+              std::vector<std::u16string>{
+                  kPath + u": could not be read (File too large); using the default settings"});
 }
 
 TEST(SettingsFileTest, PathFollowsTheXdgRules) {
