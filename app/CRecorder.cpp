@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QTimerEvent>
+#include <cstdio>
 
 #include "app/CMessageBoxSink.h"
+#include "platform/TextConversion.h"
+#include "storage/SettingsFile.h"
 
 namespace vesmar {
 
@@ -28,11 +31,24 @@ void CRecorder::Start() {
     m_pLocation = std::make_unique<CLogLocation>(m_strLogDir, m_services.clock);
     m_pLogFiles = std::make_unique<CDailyLogFiles>(m_services.files, m_saveMessages);
     m_pStore = std::make_unique<CDailyLogStore>(*m_pLocation, *m_pLogFiles);
+    m_pTimeline =
+        std::make_unique<CTimelineWriter>(*m_pLocation, m_services.files, m_services.clock);
 
     // The day cycle creates the Caption table, then the Filename table, and loads today's files
     // into them; it needs the store, so it comes after the log folder.
-    m_pDayCycle = std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler);
+    m_pDayCycle =
+        std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler,
+                                    PresenceSources{m_pPresence, &m_uptime, m_pTimeline.get()});
     m_pDayCycle->Start();
+
+    // The threshold before the first tick; then again whenever the file changes.
+    if (!m_strSettingsPath.empty()) {
+        m_pSettingsWatcher =
+            std::make_unique<CSettingsWatcher>(QString::fromStdU16String(m_strSettingsPath), this);
+        connect(m_pSettingsWatcher.get(), &CSettingsWatcher::changed, this,
+                &CRecorder::ReloadSettings);
+    }
+    ReloadSettings();
 
     // Timer 1, started only now so that no tick can run during the loads; then the checkpoint.
     m_nTimerID = startTimer(m_nElapse);
@@ -56,9 +72,35 @@ void CRecorder::OnTimer(int nIDEvent) {
     }
 }
 
+void CRecorder::ReloadSettings() {
+    if (!m_pDayCycle || m_strSettingsPath.empty()) return;
+    // Taken before the read, so that a change while reading is read again.
+    m_pSettingsWatcher->MarkRead();
+    const SettingsRead read = LoadSettings(m_services.files, m_strSettingsPath);
+    for (const std::u16string& message : read.messages) {
+        std::fprintf(stderr, "vesmar: %s\n", ToUtf8(message).c_str());
+    }
+    m_pDayCycle->SetAwayAfterMinutes(read.settings.awayAfterMinutes);
+}
+
 bool CRecorder::Save(SaveOrigin origin) {
     if (!m_pDayCycle) return true;
-    return m_saveMessages.RunSave(origin, [this] { return m_pDayCycle->SaveNow(); });
+    const bool saved = m_saveMessages.RunSave(origin, [this] { return m_pDayCycle->SaveNow(); });
+    TellTimelineFailure();
+    return saved;
+}
+
+void CRecorder::TellTimelineFailure() {
+    if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
+    m_bTimelineFailureTold = true;
+    const FileResult& failure = *m_pTimeline->lastFailure();
+    std::string why = failure.reason.empty()
+                          ? "cause " + std::to_string(static_cast<int>(failure.cause))
+                          : ToUtf8(failure.reason);
+    std::fprintf(stderr,
+                 "vesmar: the day's timeline could not be written in %s (%s); the daily totals "
+                 "are saved as before\n",
+                 ToUtf8(m_strLogDir).c_str(), why.c_str());
 }
 
 void CRecorder::SaveNow() {
@@ -67,6 +109,8 @@ void CRecorder::SaveNow() {
 
 void CRecorder::Stop() {
     if (m_bStopped) return;
+    // Ticks held since the last input: the threshold was not reached, so they count.
+    if (m_pDayCycle) m_pDayCycle->CommitHeld();
     if (!Save(SaveOrigin::kUser)) return;
     m_bStopped = true;
     // The day cycle with its tables stays alive until the recorder itself goes, since a nested
@@ -106,6 +150,7 @@ void CRecorder::SaveBeforeQtEnds(DisplayLoss loss) {
         Stop();
     } else {
         // _exit() follows; the window can no longer be closed: only the files.
+        if (m_pDayCycle && !m_bStopped) m_pDayCycle->CommitHeld();
         SaveNow();
     }
 }

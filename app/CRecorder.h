@@ -2,7 +2,9 @@
 // the log files, the store) and the day cycle with its two tables; runs the sampling tick and
 // the checkpoint; and saves on every way out of the program: the window closed, a signal or the
 // desktop session asking it to end, the application quitting, the desktop's connection lost at
-// a tick, and Qt ending the process when its X11 or Wayland connection breaks.
+// a tick, and Qt ending the process when its X11 or Wayland connection breaks. With the desktop's
+// presence source it leaves out time away and locked, keeps each day's timeline, and applies the
+// away threshold from the settings file, read at start and again whenever the file changes.
 #pragma once
 
 #include <QObject>
@@ -10,15 +12,20 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "app/CSettingsWatcher.h"
 #include "app/CVesmarServices.h"
 #include "app/DisplayLossGuard.h"
 #include "app/SaveMessageFilter.h"
+#include "platform/Presence.h"
+#include "platform/linux/PosixUptimeClock.h"
 #include "recording/ActivitySampler.h"
 #include "recording/DayCycle.h"
 #include "storage/DailyLogFile.h"
 #include "storage/DailyLogStore.h"
 #include "storage/LogLocation.h"
+#include "storage/TimelineWriter.h"
 
 class QGuiApplication;
 
@@ -39,10 +46,21 @@ class CRecorder : public QObject {
     CRecorder(const CRecorder&) = delete;
     CRecorder& operator=(const CRecorder&) = delete;
 
+    // Before Start. What the desktop tells about the user being there; must outlive the
+    // recorder. Without one every tick counts, as on a desktop that tells nothing; suspends are
+    // still seen by the uptime clocks.
+    void UsePresence(IPresence* presence) { m_pPresence = presence; }
+    // Before Start. The settings file to read and watch; without one the defaults hold.
+    void UseSettingsFile(std::u16string path) { m_strSettingsPath = std::move(path); }
+
     // The start of recording, in order: the log folder, the files and store the tables are saved
-    // to and loaded from, the day cycle (which loads today's files into its two tables), then
-    // the sampling timer and the checkpoint. Call once.
+    // to and loaded from, the timeline, the day cycle (which loads today's files into its two
+    // tables), the settings, then the sampling timer and the checkpoint. Call once.
     void Start();
+
+    // Reads the settings file and applies it; what is wrong in it goes to stderr. Start does,
+    // and so does every change of the file; the Settings dialog calls it once it has written.
+    void ReloadSettings();
 
     // A timer event: the sampling tick, or the checkpoint save. Once the display is gone, saves
     // and ends the program instead.
@@ -87,6 +105,8 @@ class CRecorder : public QObject {
   private:
     // Qt is about to end the process: the files are saved, without a box.
     void SaveBeforeQtEnds(DisplayLoss loss);
+    // A timeline that could not be written is said once on stderr; the totals are unaffected.
+    void TellTimelineFailure();
 
     CVesmarServices m_services;
     CActivitySampler m_sampler;
@@ -101,8 +121,15 @@ class CRecorder : public QObject {
     std::unique_ptr<CLogLocation> m_pLocation;
     std::unique_ptr<CDailyLogFiles> m_pLogFiles;
     std::unique_ptr<CDailyLogStore> m_pStore;
+    std::unique_ptr<CTimelineWriter> m_pTimeline;
     std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
     bool m_bStopped = false;
+
+    IPresence* m_pPresence = nullptr;
+    PosixUptimeClock m_uptime;
+    bool m_bTimelineFailureTold = false;
+    std::u16string m_strSettingsPath;
+    std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
 
     QPointer<QWidget> m_pWindow;  // the window whose closing stops recording
     std::unique_ptr<CDisplayLossGuard> m_pDisplayLossGuard;

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/CAutostart.h"
 #include "app/CExitSignalWatcher.h"
@@ -17,6 +18,8 @@
 #include "platform/linux/PrivateFolder.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/linux/XdgUserFolders.h"
+#include "platform/x11/XcbPresence.h"
+#include "storage/SettingsFile.h"
 
 namespace vesmar {
 namespace {
@@ -31,6 +34,19 @@ void TellBlindDesktop(QWidget* parent, DesktopSelection& desktop) {
     if (QMessageBox::question(parent, QStringLiteral("Vesmar"), text) != QMessageBox::Yes) return;
     QMessageBox::information(parent, QStringLiteral("Vesmar"),
                              QString::fromStdString(desktop.offer->perform()));
+}
+
+// The desktop's word on the user being there (input, the screen lock), for the backend in use;
+// null with whyNot set where Vesmar has none, and then every tick counts, as it always did.
+std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot) {
+    if (backend.Name() == "x11") {
+        auto presence = std::make_unique<XcbPresence>(std::string());
+        if (presence->available()) return presence;
+        whyNot = "the X server has no MIT-SCREEN-SAVER extension";
+        return nullptr;
+    }
+    whyNot = "Vesmar reads no idle or lock state from " + backend.Name() + " yet";
+    return nullptr;
 }
 
 // Start-up cannot go on: said on standard error and in a box, as the program ends unseen.
@@ -91,9 +107,31 @@ int CVesmarApp::InitInstance() {
                                    [&windows] { return windows.connectionLost(); },
                                    autostart};
 
+    // Time away and locked are left out where the desktop tells them; said once where it does
+    // not, unless nothing is recorded at all.
+    std::string noPresence;
+    const std::unique_ptr<IPresence> presence =
+        desktop.backend ? OpenPresence(*desktop.backend, noPresence) : nullptr;
+    if (desktop.backend && !presence) {
+        std::fprintf(stderr,
+                     "vesmar: Idle and lock source: none (%s); time away and a locked screen "
+                     "count as time at the window\n",
+                     noPresence.c_str());
+    }
+
     // The recorder outlives the window, and saves on every way out.
     CRecorder recorder(services);
+    recorder.UsePresence(presence.get());
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::optional<std::u16string> settingsPath =
+        SettingsPath(configHome ? configHome : "", home ? home : "");
+    if (settingsPath) recorder.UseSettingsFile(*settingsPath);
     CVesmarDlg dlg(services, recorder);
+    if (desktop.backend && !presence) {
+        dlg.ShowNote(QStringLiteral("Time away and a locked screen are counted here: %1.")
+                         .arg(QString::fromStdString(noPresence)));
+    }
     messages.SetParent(&dlg);
     recorder.SaveWhenClosed(dlg);
     recorder.SaveWhenTheProgramEnds(*this);

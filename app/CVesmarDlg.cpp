@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -32,7 +33,8 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWi
       m_recorder(recorder),
       m_hIcon(LoadAppIcon()),
       m_view(*this),
-      m_menu(*this, services.autostart, services.messages) {
+      m_menu(*this, services.autostart, services.messages),
+      m_pNote(new QLabel(this)) {
     InitVesmarResources();
     setWindowTitle(QStringLiteral("Logging Application Time"));
     setFont(DialogFont());
@@ -48,6 +50,9 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
+    m_pNote->setContentsMargins(6, 3, 6, 3);
+    m_pNote->hide();
+    layout->addWidget(m_pNote);
 
     PlaceWindow();
 }
@@ -73,6 +78,11 @@ void CVesmarDlg::OnInitDialog() {
     m_menu.AddAboutItem();
     // The big and the small icon.
     setWindowIcon(m_hIcon);
+}
+
+void CVesmarDlg::ShowNote(const QString& text) {
+    m_pNote->setText(text);
+    m_pNote->show();
 }
 
 void CVesmarDlg::contextMenuEvent(QContextMenuEvent* event) { m_menu.Popup(event->globalPos()); }

@@ -1,10 +1,13 @@
 // The main window: the report view over the whole client area and the window menu, with the
-// handlers of the page's clicks (the four views and the options) and of the system commands.
+// handlers of the page's clicks (the four views and the options), of the system commands and of
+// the Settings dialog, and a one-line note under the view when there is something to tell.
 // The recording behind it is the recorder's.
 #pragma once
 
 #include <QIcon>
 #include <QWidget>
+
+class QLabel;
 
 #include "app/CReportView.h"
 #include "app/CVesmarServices.h"
@@ -31,6 +34,10 @@ class CVesmarDlg : public QWidget {
     // System commands: 0x0010 to 0x001F open the About box; close, minimise, maximise and
     // restore do what they say; anything else is ignored.
     void OnSysCommand(unsigned nID);
+
+    // Shows text in one line under the view for the rest of the run.
+    void ShowNote(const QString& text);
+    QLabel* note() const { return m_pNote; }
 
     // The page handlers, bound through s_eventMap.
     void OnDayStat(const CPageElement& element);
@@ -61,6 +68,7 @@ class CVesmarDlg : public QWidget {
     QIcon m_hIcon;
     CReportView m_view;
     CWindowMenu m_menu;
+    QLabel* m_pNote;  // a child, hidden until there is something to tell
 };
 
 }  // namespace vesmar

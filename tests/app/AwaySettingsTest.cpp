@@ -1,0 +1,234 @@
+// The recorder with a presence source and the settings file, assembled as the program assembles
+// them: time away and locked left out of the daily files and kept in the timeline, the threshold
+// read at start and again on every change of the file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <map>
+
+#include "app/CRecorder.h"
+#include "app/CReportView.h"
+#include "app/CVesmarDlg.h"
+#include "app/CWindowMenu.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeMessageSink.h"
+#include "platform/fake/FakePresence.h"
+#include "platform/fake/FakeProcessInfo.h"
+#include "platform/fake/FakeUserFolders.h"
+#include "platform/fake/FakeWindowSystem.h"
+#include "platform/linux/PosixFileSystem.h"
+#include "storage/DailyLogFile.h"
+#include "storage/TimelineFile.h"
+#include "tests/app/GuiTestSupport.h"
+
+namespace vesmar {
+namespace {
+
+using test::ReadFileBytes;
+using test::WaitUntil;
+
+// Wednesday 2027-03-17, 10:00 UTC.
+constexpr TimeValue kWednesday10 = 1805277600;
+constexpr WindowId kEditor = 1;
+// Long enough for a change of the file to be seen on a loaded machine, far below "a few seconds"
+// on an idle one.
+constexpr int kApplyMs = 5000;
+
+// What was written to stderr while it lived.
+class StderrCapture {
+  public:
+    StderrCapture() : m_saved(::dup(2)) {
+        std::fflush(stderr);
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~StderrCapture() { Restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string Text() {
+        Restore();
+        std::rewind(m_file);
+        std::string text;
+        for (int c; (c = std::fgetc(m_file)) != EOF;) text.push_back(static_cast<char>(c));
+        return text;
+    }
+
+  private:
+    void Restore() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    std::FILE* m_file = std::tmpfile();
+    int m_saved;
+};
+
+class AwaySettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+        m_folders.documents = (m_home.path() + QStringLiteral("/Documents")).toStdU16String();
+        m_windows.windows[kEditor] = FakeWindow{0, 100, u"Editor - notes.txt"};
+        m_windows.foreground = kEditor;
+        m_processes.names = {{100, u"editor"}};
+        m_presence.reading.msSinceInput = 0;
+    }
+
+    // A started recorder with the fake presence and the settings file, behind a main window.
+    std::unique_ptr<CVesmarDlg> Start() {
+        const CVesmarServices services{m_clock, m_windows,  m_processes, m_folders,
+                                       m_files, m_messages, {},          {}};
+        m_pRecorder = std::make_unique<CRecorder>(services);
+        m_pRecorder->UsePresence(&m_presence);
+        m_pRecorder->UseSettingsFile(SettingsPath().toStdU16String());
+        auto dlg = std::make_unique<CVesmarDlg>(services, *m_pRecorder);
+        m_pRecorder->SaveWhenClosed(*dlg);
+        dlg->OnInitDialog();
+        m_pRecorder->Start();
+        return dlg;
+    }
+
+    QString SettingsPath() const {
+        return m_home.path() + QStringLiteral("/config/vesmar/vesmar.conf");
+    }
+    void WriteSettings(const QByteArray& text) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(SettingsPath()).absolutePath()));
+        QFile file(SettingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // As editors save: a new file renamed over the old one.
+    void ReplaceSettings(const QByteArray& text) {
+        const QString temporary = SettingsPath() + QStringLiteral(".new");
+        QFile file(temporary);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(temporary), QFile::encodeName(SettingsPath())), 0);
+    }
+    int Threshold() const { return m_pRecorder->dayCycle()->awayAfterMinutes(); }
+    bool ThresholdBecomes(int minutes) {
+        return WaitUntil([&] { return Threshold() == minutes; }, kApplyMs);
+    }
+
+    // A tick 3 s after the last, the last input idleMs before it.
+    void Tick(std::int64_t idleMs, bool locked = false) {
+        m_clock.Advance(3);
+        m_presence.reading.msSinceInput = idleMs;
+        m_presence.reading.locked = locked;
+        m_pRecorder->OnTimer(m_pRecorder->timerId());
+    }
+
+    QString LogFile(const char* kind) const {
+        return m_home.path() + QStringLiteral("/Documents/Vesmar/Log/27_03_17_") +
+               QString::fromLatin1(kind) + QStringLiteral(".log");
+    }
+
+    ScopedTimeZone m_zone{"UTC0"};
+    QTemporaryDir m_home;
+    FakeClock m_clock{kWednesday10};
+    FakeWindowSystem m_windows;
+    FakeProcessInfo m_processes;
+    FakeUserFolders m_folders;
+    PosixFileSystem m_files;
+    FakeMessageSink m_messages;
+    FakePresence m_presence;
+    std::unique_ptr<CRecorder> m_pRecorder;
+};
+
+TEST_F(AwaySettingsTest, TimeAwayAndLockedStaysOutOfTheTotalsAndGoesToTheTimeline) {
+    WriteSettings("[recording]\naway_after_minutes = 1\n");
+    auto dlg = Start();
+    ASSERT_EQ(Threshold(), 1);
+    const int withInput = 10, idle = 30, back = 5, locked = 4;
+    for (int i = 0; i < withInput; ++i) Tick(0);
+    // The last input came half a second before the tenth tick; a minute after it time is away,
+    // counted from the input on.
+    for (int i = 1; i <= idle; ++i) Tick(i * 3000 + 500);
+    for (int i = 0; i < back; ++i) Tick(0);
+    for (int i = 0; i < locked; ++i) Tick(0, true);
+    dlg->close();
+    ASSERT_TRUE(m_pRecorder->stopped());
+
+    const std::int64_t credited = 3 * (withInput + back);
+    CUsageTable expected;
+    expected.Add(u"Editor - notes.txt", credited);
+    const std::vector<std::byte> caption = SerializeTable(expected);
+    EXPECT_EQ(ReadFileBytes(LogFile("Caption")),
+              QByteArray(reinterpret_cast<const char*>(caption.data()),
+                         static_cast<qsizetype>(caption.size())));
+
+    const QByteArray bytes = ReadFileBytes(LogFile("Timeline"));
+    const TimelineContent timeline =
+        ParseTimeline(std::as_bytes(std::span(bytes.constData(), bytes.size())));
+    ASSERT_EQ(timeline.status, TimelineContent::Status::kOk);
+    std::vector<PresenceState> states;
+    std::map<PresenceState, std::int64_t> lengths, seconds;
+    for (const TimelineSpan& span : timeline.spans) {
+        if (states.empty() || states.back() != span.state) states.push_back(span.state);
+        lengths[span.state] += span.end - span.start;
+        seconds[span.state] += span.seconds;
+    }
+    EXPECT_EQ(states, (std::vector{PresenceState::kActive, PresenceState::kAway,
+                                   PresenceState::kActive, PresenceState::kLocked}));
+    EXPECT_EQ(lengths[PresenceState::kActive], credited);
+    EXPECT_EQ(seconds[PresenceState::kActive], credited);
+    EXPECT_EQ(lengths[PresenceState::kAway], 3 * idle);
+    EXPECT_EQ(lengths[PresenceState::kLocked], 3 * locked);
+    EXPECT_EQ(seconds[PresenceState::kAway] + seconds[PresenceState::kLocked], 0);
+}
+
+TEST_F(AwaySettingsTest, TicksHeldWhenRecordingEndsAreCredited) {
+    auto dlg = Start();
+    EXPECT_EQ(Threshold(), kDefaultAwayAfterMinutes);
+    Tick(0);
+    Tick(3500);
+    Tick(6500);
+    EXPECT_EQ(m_pRecorder->dayCycle()->captions().Total(), 3);
+    dlg->close();
+    EXPECT_EQ(m_pRecorder->dayCycle()->captions().Total(), 9);
+}
+
+TEST_F(AwaySettingsTest, SettingsFileIsReadAtStartAndAgainOnEveryChange) {
+    // No folder yet: the defaults, without a word.
+    StderrCapture quiet;
+    auto dlg = Start();
+    EXPECT_EQ(Threshold(), kDefaultAwayAfterMinutes);
+    EXPECT_EQ(quiet.Text(), "");
+
+    WriteSettings("[recording]\naway_after_minutes = 10\n");
+    EXPECT_TRUE(ThresholdBecomes(10)) << "a new folder and file";
+    ReplaceSettings("[recording]\naway_after_minutes = 20\n");
+    EXPECT_TRUE(ThresholdBecomes(20)) << "a file renamed over it";
+    WriteSettings("[recording]\naway_after_minutes = 0\n");
+    EXPECT_TRUE(ThresholdBecomes(0)) << "written in place";
+
+    StderrCapture told;
+    WriteSettings("# mine\n[recording]\naway_after_minutes = 61\n");
+    EXPECT_TRUE(ThresholdBecomes(kDefaultAwayAfterMinutes)) << "a bad value";
+    EXPECT_EQ(told.Text(), "vesmar: " + SettingsPath().toStdString() +
+                               ":3: away_after_minutes must be a whole number of minutes from 1 "
+                               "to 60, or 0 for never away, not \"61\"; using 5\n");
+
+    WriteSettings("[recording]\naway_after_minutes = 2\n");
+    EXPECT_TRUE(ThresholdBecomes(2));
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    EXPECT_TRUE(ThresholdBecomes(kDefaultAwayAfterMinutes)) << "the file removed";
+}
+
+}  // namespace
+}  // namespace vesmar
