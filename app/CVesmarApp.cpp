@@ -128,6 +128,7 @@ int CVesmarApp::InitInstance() {
         SettingsPath(configHome ? configHome : "", home ? home : "");
     if (settingsPath) recorder.UseSettingsFile(*settingsPath);
     CVesmarDlg dlg(services, recorder);
+    if (settingsPath) dlg.UseSettingsFile(*settingsPath);
     if (desktop.backend && !presence) {
         dlg.ShowNote(QStringLiteral("Time away and a locked screen are counted here: %1.")
                          .arg(QString::fromStdString(noPresence)));

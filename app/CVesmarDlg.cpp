@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+#include <utility>
 
 #include "app/CAboutDlg.h"
 #include "app/COptionDialog.h"
 #include "app/CRecorder.h"
+#include "app/CSettingsDialog.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
 
@@ -45,6 +47,8 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWi
     connect(browser, &QWidget::customContextMenuRequested, this,
             [this, browser](const QPoint& pos) { m_menu.Popup(browser->mapToGlobal(pos)); });
     connect(&m_menu, &CWindowMenu::commandChosen, this, &CVesmarDlg::OnSysCommand);
+    connect(&m_menu, &CWindowMenu::settingsChosen, this, &CVesmarDlg::OnSettings);
+    m_menu.settingsAction()->setEnabled(false);
     connect(&m_view, &CReportView::documentClicked, this, &CVesmarDlg::OnDocumentClick);
 
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +82,18 @@ void CVesmarDlg::OnInitDialog() {
     m_menu.AddAboutItem();
     // The big and the small icon.
     setWindowIcon(m_hIcon);
+}
+
+void CVesmarDlg::UseSettingsFile(std::u16string path) {
+    m_strSettingsPath = std::move(path);
+    m_menu.settingsAction()->setEnabled(!m_strSettingsPath.empty());
+}
+
+void CVesmarDlg::OnSettings() {
+    if (m_strSettingsPath.empty()) return;
+    CSettingsDialog dlg(m_strSettingsPath, m_services.files, this);
+    // The file's watch would see the change too, a moment later.
+    if (dlg.DoModal() == QDialog::Accepted) m_recorder.ReloadSettings();
 }
 
 void CVesmarDlg::ShowNote(const QString& text) {

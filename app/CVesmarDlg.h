@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QWidget>
+#include <string>
 
 class QLabel;
 
@@ -34,6 +35,11 @@ class CVesmarDlg : public QWidget {
     // System commands: 0x0010 to 0x001F open the About box; close, minimise, maximise and
     // restore do what they say; anything else is ignored.
     void OnSysCommand(unsigned nID);
+
+    // The settings file the Settings dialog edits; without one the menu item stays off.
+    void UseSettingsFile(std::u16string path);
+    // Opens the Settings dialog; once it has written the file, the recorder applies it.
+    void OnSettings();
 
     // Shows text in one line under the view for the rest of the run.
     void ShowNote(const QString& text);
@@ -69,6 +75,7 @@ class CVesmarDlg : public QWidget {
     CReportView m_view;
     CWindowMenu m_menu;
     QLabel* m_pNote;  // a child, hidden until there is something to tell
+    std::u16string m_strSettingsPath;
 };
 
 }  // namespace vesmar

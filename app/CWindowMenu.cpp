@@ -19,6 +19,8 @@ CWindowMenu::CWindowMenu(QWidget& window, AutostartHooks autostart, IMessageSink
     m_pStartAtLogin->setCheckable(true);
     m_pStartAtLogin->setChecked(AutostartEnabled());
     connect(m_pStartAtLogin, &QAction::triggered, this, &CWindowMenu::OnStartAtLogin);
+    m_pSettings = m_menu.addAction(QStringLiteral("&Settings…"));
+    connect(m_pSettings, &QAction::triggered, this, &CWindowMenu::settingsChosen);
     connect(&m_menu, &QMenu::aboutToShow, this, &CWindowMenu::OnAboutToShow);
 }
 

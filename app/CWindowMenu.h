@@ -1,7 +1,7 @@
 // The window's own menu, which stands in for the system menu: Restore, Minimize, Maximize,
-// Close, "Start at login" and, at the end, About. Commands go to the window as system commands
-// (commandChosen); "Start at login" is the menu's own item. Items added later (Settings, Pause,
-// Forget) belong here too.
+// Close, "Start at login", "Settings…" and, at the end, About. Commands go to the window as
+// system commands (commandChosen); "Start at login" is the menu's own item, and "Settings…" asks
+// the window for its dialog (settingsChosen). Items added later (Pause, Forget) belong here too.
 #pragma once
 
 #include <QMenu>
@@ -33,10 +33,13 @@ class CWindowMenu : public QObject {
 
     QMenu* menu() { return &m_menu; }
     QAction* startAtLoginAction() const { return m_pStartAtLogin; }
+    QAction* settingsAction() const { return m_pSettings; }
 
   signals:
     // A system command was chosen.
     void commandChosen(unsigned nID);
+    // "Settings…" was chosen.
+    void settingsChosen();
 
   private:
     void AddCommand(const QString& text, unsigned nID);
@@ -50,6 +53,7 @@ class CWindowMenu : public QObject {
     IMessageSink& m_messages;
     QMenu m_menu;
     QAction* m_pStartAtLogin = nullptr;  // in m_menu
+    QAction* m_pSettings = nullptr;      // in m_menu
 };
 
 }  // namespace vesmar

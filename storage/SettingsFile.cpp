@@ -1,6 +1,8 @@
 #include "storage/SettingsFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/TextConversion.h"
 
@@ -98,6 +100,67 @@ SettingsRead LoadSettings(IFileSystem& files, const std::u16string& path) {
     }
     return ParseSettings(
         std::string_view(reinterpret_cast<const char*>(content.data()), content.size()), path);
+}
+
+std::string WithSetting(std::string_view text, std::string_view group, std::string_view key,
+                        std::string_view value) {
+    const std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t firstNewline = text.find('\n');
+    const std::string_view newline =
+        firstNewline != std::string_view::npos && firstNewline > 0 && text[firstNewline - 1] == '\r'
+            ? "\r\n"
+            : "\n";
+    std::string current;
+    // The value to replace in the key's last line, and where the group's last section ends.
+    std::optional<std::pair<std::size_t, std::size_t>> valueAt;
+    std::optional<std::size_t> sectionEnd;
+    for (std::size_t at = bom; at < text.size();) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        const std::size_t next = lineEnd < text.size() ? lineEnd + 1 : lineEnd;
+        const std::string_view line = Trim(text.substr(at, lineEnd - at));
+        if (!line.empty() && line.front() != '#' && line.front() != ';') {
+            if (line.front() == '[') {
+                if (line.back() == ']') current = Trim(line.substr(1, line.size() - 2));
+            } else if (const auto equals = text.substr(at, lineEnd - at).find('=');
+                       equals != std::string_view::npos && current == group &&
+                       Trim(text.substr(at, equals)) == key) {
+                const std::size_t valueStart = text.find_first_not_of(" \t", at + equals + 1);
+                std::size_t valueEnd = text.find_last_not_of(" \t\r", lineEnd - 1) + 1;
+                if (valueStart == std::string_view::npos || valueStart > valueEnd) {
+                    valueEnd = at + equals + 1;
+                    valueAt.emplace(valueEnd, valueEnd);
+                } else {
+                    valueAt.emplace(valueStart, valueEnd);
+                }
+            }
+            if (current == group) sectionEnd = next;
+        }
+        at = next;
+    }
+
+    std::string result(text);
+    if (valueAt) {
+        // An empty value right after '=' gets the space the added lines have.
+        const bool spaceBefore =
+            valueAt->first == valueAt->second && text[valueAt->first - 1] == '=';
+        result.replace(valueAt->first, valueAt->second - valueAt->first,
+                       (spaceBefore ? " " : "") + std::string(value));
+        return result;
+    }
+    std::string lines;
+    if (!sectionEnd) {
+        if (!result.empty()) {
+            if (!result.ends_with('\n')) result += newline;
+            result += newline;
+        }
+        lines = "[" + std::string(group) + "]" + std::string(newline);
+    } else if (*sectionEnd == result.size() && !result.ends_with('\n')) {
+        result += newline;
+        sectionEnd = result.size();
+    }
+    lines += std::string(key) + " = " + std::string(value) + std::string(newline);
+    result.insert(sectionEnd.value_or(result.size()), lines);
+    return result;
 }
 
 std::optional<std::u16string> SettingsPath(std::string_view xdgConfigHome, std::string_view home) {

@@ -35,6 +35,14 @@ SettingsRead ParseSettings(std::string_view text, std::u16string_view path);
 // Reads the file at path through files. A missing file gives the defaults without a message.
 SettingsRead LoadSettings(IFileSystem& files, const std::u16string& path);
 
+// The text of a settings file with key in [group] set to value and every other byte as it was:
+// the key's last line in the group (the one that counts) gets the new value, or the key goes at
+// the end of the group's last section, or the group and the key go at the end. Lines follow the
+// same rules as ParseSettings, so the value set is the one read back. New lines end as the
+// file's first line does.
+std::string WithSetting(std::string_view text, std::string_view group, std::string_view key,
+                        std::string_view value);
+
 // <xdgConfigHome>/vesmar/vesmar.conf, or <home>/.config/vesmar/vesmar.conf when xdgConfigHome
 // is empty or relative (the XDG base directory rules ignore it then); nothing when neither
 // gives an absolute folder. Both are the environment's values, empty when unset.

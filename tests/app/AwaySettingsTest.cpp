@@ -1,16 +1,21 @@
 // The recorder with a presence source and the settings file, assembled as the program assembles
 // them: time away and locked left out of the daily files and kept in the timeline, the threshold
-// read at start and again on every change of the file.
+// read at start and again on every change of the file, and the Settings dialog of the window menu
+// writing the file, which the recorder then applies.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -18,6 +23,7 @@
 
 #include "app/CRecorder.h"
 #include "app/CReportView.h"
+#include "app/CSettingsDialog.h"
 #include "app/CVesmarDlg.h"
 #include "app/CWindowMenu.h"
 #include "platform/fake/FakeClock.h"
@@ -34,6 +40,7 @@
 namespace vesmar {
 namespace {
 
+using test::OnNextModal;
 using test::ReadFileBytes;
 using test::WaitUntil;
 
@@ -96,6 +103,7 @@ class AwaySettingsTest : public ::testing::Test {
         m_pRecorder->UsePresence(&m_presence);
         m_pRecorder->UseSettingsFile(SettingsPath().toStdU16String());
         auto dlg = std::make_unique<CVesmarDlg>(services, *m_pRecorder);
+        dlg->UseSettingsFile(SettingsPath().toStdU16String());
         m_pRecorder->SaveWhenClosed(*dlg);
         dlg->OnInitDialog();
         m_pRecorder->Start();
@@ -228,6 +236,98 @@ TEST_F(AwaySettingsTest, SettingsFileIsReadAtStartAndAgainOnEveryChange) {
     EXPECT_TRUE(ThresholdBecomes(2));
     ASSERT_TRUE(QFile::remove(SettingsPath()));
     EXPECT_TRUE(ThresholdBecomes(kDefaultAwayAfterMinutes)) << "the file removed";
+}
+
+TEST_F(AwaySettingsTest, SettingsDialogWritesTheFileAndTheRecorderAppliesIt) {
+    const QByteArray before =
+        "# mine\n[display]\ntheme = dark\n\n[recording]\naway_after_minutes = 10\nother = x\n";
+    WriteSettings(before);
+    auto dlg = Start();
+    ASSERT_EQ(Threshold(), 10);
+    EXPECT_FALSE(dlg->note()->isVisible());
+    QAction* item = dlg->windowMenu().settingsAction();
+    EXPECT_EQ(item->text(), QStringLiteral("&Settings…"));
+    ASSERT_TRUE(item->isEnabled());
+
+    struct Case {
+        int minutes;
+        bool ok;
+        const char* shown;  // the box's text once set
+        QByteArray file;    // afterwards
+        int threshold;      // afterwards
+    };
+    const auto with = [&before](const char* value) {
+        return QByteArray(before).replace("= 10", value);
+    };
+    const Case cases[] = {
+        {1, true, "1 min", with("= 1"), 1},
+        {0, false, "Off", with("= 1"), 1},
+        {0, true, "Off", with("= 0"), 0},
+        {60, true, "60 min", with("= 60"), 60},
+    };
+    int shownBefore = 10;
+    for (const Case& c : cases) {
+        bool ran = false;
+        OnNextModal(
+            [&](QWidget* modal) {
+                auto* settings = qobject_cast<CSettingsDialog*>(modal);
+                ASSERT_NE(settings, nullptr);
+                EXPECT_EQ(settings->awayAfterBox()->value(), shownBefore);
+                EXPECT_TRUE(settings->awayText()->text().startsWith(QStringLiteral("Away: ")));
+                EXPECT_TRUE(settings->lockedText()->text().startsWith(QStringLiteral("Locked: ")));
+                settings->awayAfterBox()->setValue(c.minutes);
+                EXPECT_EQ(settings->awayAfterBox()->text(), QString::fromLatin1(c.shown));
+                QTest::mouseClick(c.ok ? settings->okButton() : settings->cancelButton(),
+                                  Qt::LeftButton);
+            },
+            &ran);
+        item->trigger();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(ReadFileBytes(SettingsPath()), c.file) << c.minutes;
+        // Applied as the dialog closes, before the file's watch could tell.
+        EXPECT_EQ(Threshold(), c.threshold) << c.minutes;
+        shownBefore = c.threshold;
+    }
+}
+
+TEST_F(AwaySettingsTest, SavingReplacesAPlantedLinkAndMakesMissingFolders) {
+    const QString folder = QFileInfo(SettingsPath()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString elsewhere = m_home.path() + QStringLiteral("/elsewhere.conf");
+    {
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("[recording]\naway_after_minutes = 3\n");
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, SettingsPath()));
+    std::string error;
+    ASSERT_TRUE(
+        CSettingsDialog::SaveAwayAfterMinutes(m_files, SettingsPath().toStdU16String(), 7, error))
+        << error;
+    EXPECT_FALSE(QFileInfo(SettingsPath()).isSymLink());
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), "[recording]\naway_after_minutes = 7\n");
+    EXPECT_EQ(ReadFileBytes(elsewhere), "[recording]\naway_after_minutes = 3\n");
+
+    const QString deep = m_home.path() + QStringLiteral("/new/config/vesmar/vesmar.conf");
+    ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(m_files, deep.toStdU16String(), 0, error))
+        << error;
+    EXPECT_EQ(ReadFileBytes(deep), "[recording]\naway_after_minutes = 0\n");
+    for (const QString& made : {QFileInfo(deep).absolutePath(), QFileInfo(deep).path() + "/.."}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made.toStdString();
+    }
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(deep).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+
+    // A file where the folder should be: nothing is written, and the reason is given.
+    const QString blocked = elsewhere + QStringLiteral("/vesmar.conf");
+    error.clear();
+    EXPECT_FALSE(
+        CSettingsDialog::SaveAwayAfterMinutes(m_files, blocked.toStdU16String(), 4, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFileBytes(elsewhere), "[recording]\naway_after_minutes = 3\n");
 }
 
 }  // namespace

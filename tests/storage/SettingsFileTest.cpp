@@ -101,6 +101,43 @@ TEST(SettingsFileTest, LoadsThroughTheFileSystemAndLeavesTheFileAsItIs) {
                   kPath + u": could not be read (File too large); using the default settings"});
 }
 
+TEST(SettingsFileTest, WithSettingChangesOnlyTheValueThatCounts) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "[recording]\naway_after_minutes = 12\n"},
+        {"# mine\n[display]\ntheme=dark",
+         "# mine\n[display]\ntheme=dark\n\n[recording]\n"
+         "away_after_minutes = 12\n"},
+        {"[recording]\naway_after_minutes = 5\n", "[recording]\naway_after_minutes = 12\n"},
+        {"[ recording ]\n  away_after_minutes=ten  \r\nx = 1\r\n",
+         "[ recording ]\n  away_after_minutes=12  \r\nx = 1\r\n"},
+        {"[recording]\r\nother = 1\r\n\r\n[display]\r\n",
+         "[recording]\r\nother = 1\r\naway_after_minutes = 12\r\n\r\n[display]\r\n"},
+        {"[recording]\nother = 1", "[recording]\nother = 1\naway_after_minutes = 12\n"},
+        {"[recording]\naway_after_minutes =\n", "[recording]\naway_after_minutes = 12\n"},
+        // The last line of the key counts, in whichever section of the group it stands.
+        {"[recording]\naway_after_minutes = 1\n[x]\naway_after_minutes = 2\n[recording]\n"
+         "away_after_minutes = 3\n# end\n",
+         "[recording]\naway_after_minutes = 1\n[x]\naway_after_minutes = 2\n[recording]\n"
+         "away_after_minutes = 12\n# end\n"},
+        // Comments, other groups' keys, a key outside any group, a broken group line.
+        {"away_after_minutes = 9\n[recording]\n# away_after_minutes = 1\n[recording\n"
+         "away_after_minutes = 4\n",
+         "away_after_minutes = 9\n[recording]\n# away_after_minutes = 1\n[recording\n"
+         "away_after_minutes = 12\n"},
+        {"\xEF\xBB\xBF[recording]\n", "\xEF\xBB\xBF[recording]\naway_after_minutes = 12\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string written = WithSetting(c.text, "recording", "away_after_minutes", "12");
+        EXPECT_EQ(written, c.expected) << c.text;
+        const SettingsRead read = ParseSettings(written, kPath);
+        EXPECT_EQ(read.settings.awayAfterMinutes, 12) << c.text;
+    }
+}
+
 TEST(SettingsFileTest, PathFollowsTheXdgRules) {
     struct Case {
         const char* xdg;
