@@ -83,6 +83,18 @@ class StderrCapture {
     int m_saved;
 };
 
+// The real file system, whose appends can be made to fail as a full disk would fail them.
+class AppendFailingFileSystem : public PosixFileSystem {
+  public:
+    FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
+                            std::optional<std::uint64_t> cutTo) override {
+        if (failAppends) return {FileResult::Stage::kIO, FileCause::kDiskFull, u"No space left"};
+        return PosixFileSystem::AppendToFile(path, content, cutTo);
+    }
+
+    bool failAppends = false;
+};
+
 class AwaySettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -152,7 +164,7 @@ class AwaySettingsTest : public ::testing::Test {
     FakeWindowSystem m_windows;
     FakeProcessInfo m_processes;
     FakeUserFolders m_folders;
-    PosixFileSystem m_files;
+    AppendFailingFileSystem m_files;
     FakeMessageSink m_messages;
     FakePresence m_presence;
     std::unique_ptr<CRecorder> m_pRecorder;
@@ -209,6 +221,26 @@ TEST_F(AwaySettingsTest, TicksHeldWhenRecordingEndsAreCredited) {
     EXPECT_EQ(m_pRecorder->dayCycle()->captions().Total(), 3);
     dlg->close();
     EXPECT_EQ(m_pRecorder->dayCycle()->captions().Total(), 9);
+}
+
+TEST_F(AwaySettingsTest, ATimelineThatCannotBeWrittenIsToldOnceAndTheTotalsAreSaved) {
+    m_files.failAppends = true;
+    StderrCapture told;
+    auto dlg = Start();
+    Tick(0);
+    m_pRecorder->OnTimer(m_pRecorder->checkpointTimerId());
+    Tick(0);
+    dlg->close();
+    const std::string text = told.Text();
+    EXPECT_EQ(text, "vesmar: the day's timeline could not be written in " +
+                        (m_home.path() + "/Documents/Vesmar/Log/").toStdString() +
+                        " (No space left); the daily totals are saved as before\n");
+    CUsageTable expected;
+    expected.Add(u"Editor - notes.txt", 6);
+    const std::vector<std::byte> caption = SerializeTable(expected);
+    EXPECT_EQ(ReadFileBytes(LogFile("Caption")),
+              QByteArray(reinterpret_cast<const char*>(caption.data()),
+                         static_cast<qsizetype>(caption.size())));
 }
 
 TEST_F(AwaySettingsTest, SettingsFileIsReadAtStartAndAgainOnEveryChange) {
