@@ -11,6 +11,7 @@
 #include "app/CRecorder.h"
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
+#include "app/PresenceSource.h"
 #include "app/Resources.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/linux/PosixClock.h"
@@ -18,7 +19,6 @@
 #include "platform/linux/PrivateFolder.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/linux/XdgUserFolders.h"
-#include "platform/x11/XcbPresence.h"
 #include "storage/SettingsFile.h"
 
 namespace vesmar {
@@ -34,19 +34,6 @@ void TellBlindDesktop(QWidget* parent, DesktopSelection& desktop) {
     if (QMessageBox::question(parent, QStringLiteral("Vesmar"), text) != QMessageBox::Yes) return;
     QMessageBox::information(parent, QStringLiteral("Vesmar"),
                              QString::fromStdString(desktop.offer->perform()));
-}
-
-// The desktop's word on the user being there (input, the screen lock), for the backend in use;
-// null with whyNot set where Vesmar has none, and then every tick counts, as it always did.
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot) {
-    if (backend.Name() == "x11") {
-        auto presence = std::make_unique<XcbPresence>(std::string());
-        if (presence->available()) return presence;
-        whyNot = "the X server has no MIT-SCREEN-SAVER extension";
-        return nullptr;
-    }
-    whyNot = "Vesmar reads no idle or lock state from " + backend.Name() + " yet";
-    return nullptr;
 }
 
 // Start-up cannot go on: said on standard error and in a box, as the program ends unseen.

@@ -26,6 +26,7 @@
 #include "app/CSettingsDialog.h"
 #include "app/CVesmarDlg.h"
 #include "app/CWindowMenu.h"
+#include "app/PresenceSource.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakePresence.h"
@@ -360,6 +361,48 @@ TEST_F(AwaySettingsTest, SavingReplacesAPlantedLinkAndMakesMissingFolders) {
         CSettingsDialog::SaveAwayAfterMinutes(m_files, blocked.toStdU16String(), 4, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadFileBytes(elsewhere), "[recording]\naway_after_minutes = 3\n");
+}
+
+// A backend that only has a name, for the choice of the presence source.
+class NamedBackend : public CBlindDesktop {
+  public:
+    explicit NamedBackend(std::string name) : m_name(std::move(name)) {}
+    std::string Name() const override { return m_name; }
+
+  private:
+    std::string m_name;
+};
+
+TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11AndNoneElsewhereYet) {
+    struct Case {
+        const char* backend;
+        bool source;
+        const char* whyNot;
+    };
+    const Case cases[] = {
+        {"x11", true, ""},
+        {"sway", false, "Vesmar reads no idle or lock state from sway yet"},
+        {"gnome", false, "Vesmar reads no idle or lock state from gnome yet"},
+    };
+    for (const Case& c : cases) {
+        std::string whyNot;
+        const std::unique_ptr<IPresence> presence = OpenPresence(NamedBackend(c.backend), whyNot);
+        EXPECT_EQ(presence != nullptr, c.source) << c.backend;
+        EXPECT_EQ(whyNot, c.whyNot) << c.backend;
+        // The test's own display tells the time since its last input.
+        if (presence) {
+            EXPECT_TRUE(presence->Read().msSinceInput.has_value());
+        }
+    }
+
+    // Said once in the window, in a line under the view.
+    auto dlg = Start();
+    dlg->show();
+    EXPECT_FALSE(dlg->note()->isVisible());
+    dlg->ShowNote(QStringLiteral("Time away and a locked screen are counted here."));
+    EXPECT_TRUE(dlg->note()->isVisible());
+    EXPECT_EQ(dlg->note()->text(),
+              QStringLiteral("Time away and a locked screen are counted here."));
 }
 
 }  // namespace
