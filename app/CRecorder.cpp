@@ -38,7 +38,7 @@ void CRecorder::Start() {
     // into them; it needs the store, so it comes after the log folder.
     m_pDayCycle =
         std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler,
-                                    PresenceSources{m_pPresence, &m_uptime, m_pTimeline.get()});
+                                    PresenceSources{m_pPresence, m_pUptime, m_pTimeline.get()});
     m_pDayCycle->Start();
 
     // The threshold before the first tick; then again whenever the file changes.

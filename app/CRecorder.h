@@ -19,7 +19,7 @@
 #include "app/DisplayLossGuard.h"
 #include "app/SaveMessageFilter.h"
 #include "platform/Presence.h"
-#include "platform/linux/PosixUptimeClock.h"
+#include "platform/UptimeClock.h"
 #include "recording/ActivitySampler.h"
 #include "recording/DayCycle.h"
 #include "storage/DailyLogFile.h"
@@ -46,10 +46,13 @@ class CRecorder : public QObject {
     CRecorder(const CRecorder&) = delete;
     CRecorder& operator=(const CRecorder&) = delete;
 
-    // Before Start. What the desktop tells about the user being there; must outlive the
-    // recorder. Without one every tick counts, as on a desktop that tells nothing; suspends are
-    // still seen by the uptime clocks.
-    void UsePresence(IPresence* presence) { m_pPresence = presence; }
+    // Before Start. What the desktop tells about the user being there, and the uptime clocks that
+    // show a suspend; both must outlive the recorder. Without presence every tick counts, as on a
+    // desktop that tells nothing; suspends are still seen by the clocks.
+    void UsePresence(IPresence* presence, const IUptimeClock* uptime) {
+        m_pPresence = presence;
+        m_pUptime = uptime;
+    }
     // Before Start. The settings file to read and watch; without one the defaults hold.
     void UseSettingsFile(std::u16string path) { m_strSettingsPath = std::move(path); }
 
@@ -126,7 +129,7 @@ class CRecorder : public QObject {
     bool m_bStopped = false;
 
     IPresence* m_pPresence = nullptr;
-    PosixUptimeClock m_uptime;
+    const IUptimeClock* m_pUptime = nullptr;
     bool m_bTimelineFailureTold = false;
     std::u16string m_strSettingsPath;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;

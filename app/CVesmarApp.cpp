@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/PosixUptimeClock.h"
 #include "platform/linux/PrivateFolder.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/linux/XdgUserFolders.h"
@@ -96,6 +97,7 @@ int CVesmarApp::InitInstance() {
 
     // Time away and locked are left out where the desktop tells them; said once where it does
     // not, unless nothing is recorded at all.
+    PosixUptimeClock uptime;
     std::string noPresence;
     const std::unique_ptr<IPresence> presence =
         desktop.backend ? OpenPresence(*desktop.backend, noPresence) : nullptr;
@@ -108,7 +110,7 @@ int CVesmarApp::InitInstance() {
 
     // The recorder outlives the window, and saves on every way out.
     CRecorder recorder(services);
-    recorder.UsePresence(presence.get());
+    recorder.UsePresence(presence.get(), &uptime);
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     const std::optional<std::u16string> settingsPath =

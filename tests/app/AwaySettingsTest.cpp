@@ -1,7 +1,7 @@
 // The recorder with a presence source and the settings file, assembled as the program assembles
-// them: time away and locked left out of the daily files and kept in the timeline, the threshold
-// read at start and again on every change of the file, and the Settings dialog of the window menu
-// writing the file, which the recorder then applies.
+// them: time away, locked and asleep left out of the daily files and kept in the timeline, the
+// threshold read at start and again on every change of the file, and the Settings dialog of the
+// window menu writing the file, which the recorder then applies.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -113,7 +113,7 @@ class AwaySettingsTest : public ::testing::Test {
         const CVesmarServices services{m_clock, m_windows,  m_processes, m_folders,
                                        m_files, m_messages, {},          {}};
         m_pRecorder = std::make_unique<CRecorder>(services);
-        m_pRecorder->UsePresence(&m_presence);
+        m_pRecorder->UsePresence(&m_presence, &m_uptime);
         m_pRecorder->UseSettingsFile(SettingsPath().toStdU16String());
         auto dlg = std::make_unique<CVesmarDlg>(services, *m_pRecorder);
         dlg->UseSettingsFile(SettingsPath().toStdU16String());
@@ -151,6 +151,7 @@ class AwaySettingsTest : public ::testing::Test {
         m_clock.Advance(3);
         m_presence.reading.msSinceInput = idleMs;
         m_presence.reading.locked = locked;
+        m_uptime.Advance(3000);
         m_pRecorder->OnTimer(m_pRecorder->timerId());
     }
 
@@ -168,10 +169,11 @@ class AwaySettingsTest : public ::testing::Test {
     AppendFailingFileSystem m_files;
     FakeMessageSink m_messages;
     FakePresence m_presence;
+    FakeUptimeClock m_uptime;
     std::unique_ptr<CRecorder> m_pRecorder;
 };
 
-TEST_F(AwaySettingsTest, TimeAwayAndLockedStaysOutOfTheTotalsAndGoesToTheTimeline) {
+TEST_F(AwaySettingsTest, TimeAwayLockedAndAsleepStaysOutOfTheTotalsAndGoesToTheTimeline) {
     WriteSettings("[recording]\naway_after_minutes = 1\n");
     auto dlg = Start();
     ASSERT_EQ(Threshold(), 1);
@@ -181,11 +183,15 @@ TEST_F(AwaySettingsTest, TimeAwayAndLockedStaysOutOfTheTotalsAndGoesToTheTimelin
     // counted from the input on.
     for (int i = 1; i <= idle; ++i) Tick(i * 3000 + 500);
     for (int i = 0; i < back; ++i) Tick(0);
+    // Ten minutes suspended: the wall clock and the since-boot clock go on, the awake one not.
+    m_clock.Advance(600);
+    m_uptime.Sleep(600'000);
+    Tick(0);
     for (int i = 0; i < locked; ++i) Tick(0, true);
     dlg->close();
     ASSERT_TRUE(m_pRecorder->stopped());
 
-    const std::int64_t credited = 3 * (withInput + back);
+    const std::int64_t credited = 3 * (withInput + back + 1);
     CUsageTable expected;
     expected.Add(u"Editor - notes.txt", credited);
     const std::vector<std::byte> caption = SerializeTable(expected);
@@ -205,11 +211,13 @@ TEST_F(AwaySettingsTest, TimeAwayAndLockedStaysOutOfTheTotalsAndGoesToTheTimelin
         seconds[span.state] += span.seconds;
     }
     EXPECT_EQ(states, (std::vector{PresenceState::kActive, PresenceState::kAway,
+                                   PresenceState::kActive, PresenceState::kAsleep,
                                    PresenceState::kActive, PresenceState::kLocked}));
     EXPECT_EQ(lengths[PresenceState::kActive], credited);
     EXPECT_EQ(seconds[PresenceState::kActive], credited);
     EXPECT_EQ(lengths[PresenceState::kAway], 3 * idle);
     EXPECT_EQ(lengths[PresenceState::kLocked], 3 * locked);
+    EXPECT_EQ(lengths[PresenceState::kAsleep], 600);
     EXPECT_EQ(seconds[PresenceState::kAway] + seconds[PresenceState::kLocked], 0);
 }
 
