@@ -101,7 +101,7 @@ void BM_MonthReadAndDecodeOnly(benchmark::State& state) {
             date.day = day;
             for (const std::u16string_view kind : {kCaptionKind, kFilenameKind}) {
                 view.logFiles.LoadRecords(list, view.location.MakeLogPath(kind, date),
-                                          kUsageTableTag, false);
+                                          kUsageTableTag, OpenFailure::kQuiet);
                 records += list.records.size();
                 benchmark::DoNotOptimize(list.keys.data());
             }

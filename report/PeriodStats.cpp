@@ -63,8 +63,10 @@ std::optional<DateRange> LoadPeriodTables(Period period, TimeValue T, const IClo
     const DateRange dates{PeriodFirstDate(period, *last), *last};
     for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
         const std::optional<LocalTime> date = DateOfDayNumber(day);
-        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, date), true, false);
-        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, date), true, false);
+        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, date), LoadMode::kAdd,
+                      OpenFailure::kQuiet);
+        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, date), LoadMode::kAdd,
+                      OpenFailure::kQuiet);
     }
     return dates;
 }
@@ -79,10 +81,11 @@ std::optional<DateRange> LoadPeriodRecords(Period period, TimeValue T, const ICl
     RecordList list;
     for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
         const std::optional<LocalTime> date = DateOfDayNumber(day);
-        logFiles.LoadRecords(list, location.MakeLogPath(kCaptionKind, date), kUsageTableTag, false);
+        logFiles.LoadRecords(list, location.MakeLogPath(kCaptionKind, date), kUsageTableTag,
+                             OpenFailure::kQuiet);
         captions.AddList(list);
         logFiles.LoadRecords(list, location.MakeLogPath(kFilenameKind, date), kUsageTableTag,
-                             false);
+                             OpenFailure::kQuiet);
         filenames.AddList(list);
     }
     return dates;

@@ -9,8 +9,10 @@ void CDailyLogStore::SaveDay(const CUsageTable& captions, const CUsageTable& fil
 }
 
 void CDailyLogStore::LoadDay(CUsageTable& captions, CUsageTable& filenames, TimeValue t) {
-    m_files.Load(captions, m_location.MakeLogPath(kCaptionKind, t), true, false);
-    m_files.Load(filenames, m_location.MakeLogPath(kFilenameKind, t), true, false);
+    m_files.Load(captions, m_location.MakeLogPath(kCaptionKind, t), LoadMode::kAdd,
+                 OpenFailure::kQuiet);
+    m_files.Load(filenames, m_location.MakeLogPath(kFilenameKind, t), LoadMode::kAdd,
+                 OpenFailure::kQuiet);
 }
 
 }  // namespace vesmar

@@ -183,8 +183,10 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
             return kReportOk;
         }
         CUsageTable captions, filenames;
-        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), false, false);
-        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), false, false);
+        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), LoadMode::kReplace,
+                      OpenFailure::kQuiet);
+        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), LoadMode::kReplace,
+                      OpenFailure::kQuiet);
         WritePanes(out, RenderTodayView(captions, filenames, T, environment.clock, chartService));
         return kReportOk;
     }
@@ -197,8 +199,10 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
                 .value_or(DateRange{});
     } else {
         dates.first = dates.last = environment.clock.ToLocal(T).value_or(LocalTime{});
-        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), false, false);
-        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), false, false);
+        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), LoadMode::kReplace,
+                      OpenFailure::kQuiet);
+        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), LoadMode::kReplace,
+                      OpenFailure::kQuiet);
     }
     const ReportData report{ViewName(options.view), dates, captions, filenames};
     switch (options.format) {
