@@ -14,6 +14,7 @@
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeUserFolders.h"
 #include "report/PeriodStats.h"
+#include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 #include "tests/report/RecordingFileSystem.h"
