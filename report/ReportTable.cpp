@@ -10,11 +10,12 @@ namespace {
 
 constexpr std::u16string_view kTableOpen = u"<table class=\"style3\" style=\"width: 700px\" >";
 constexpr std::u16string_view kTableClose = u"</table><br><br>";
-constexpr std::u16string_view kTimeCellEven =
-    u"<td bgcolor=\"#E0E0E0\" class=\"style4\" style=\"width: 100px\" >";
+// A row up to its time, in one piece: a month's pane has tens of thousands of rows.
+constexpr std::u16string_view kRowOpenEven =
+    u"<tr><td bgcolor=\"#E0E0E0\" class=\"style4\" style=\"width: 100px\" >";
 // The odd-row colour has no blank before "class": the page has always been written this way.
-constexpr std::u16string_view kTimeCellOdd =
-    u"<td bgcolor=\"Silver\"class=\"style4\" style=\"width: 100px\" >";
+constexpr std::u16string_view kRowOpenOdd =
+    u"<tr><td bgcolor=\"Silver\"class=\"style4\" style=\"width: 100px\" >";
 constexpr std::u16string_view kKeyCellEven = u"</td><td bgcolor=\"#E0E0E0\" > ";
 constexpr std::u16string_view kKeyCellOdd = u"</td><td bgcolor=\"Silver\" >";
 constexpr std::u16string_view kRowClose = u"</td></tr>";
@@ -32,8 +33,7 @@ void AppendRows(std::u16string& html, const std::vector<ReportEntry>& rows, std:
                 std::size_t end, const PanePieceSink* sink = nullptr, std::size_t pieceUnits = 0) {
     for (std::size_t row = begin; row < end; ++row) {
         const bool even = row % 2 == 0;
-        html += u"<tr>";
-        html += even ? kTimeCellEven : kTimeCellOdd;
+        html += even ? kRowOpenEven : kRowOpenOdd;
         AppendDuration(html, rows[row].m_nSeconds);
         html += even ? kKeyCellEven : kKeyCellOdd;
         AppendHtmlEscaped(html, rows[row].m_strKey);
