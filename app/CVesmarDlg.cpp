@@ -23,6 +23,7 @@
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
 #include "platform/MemoryRelease.h"
+#include "report/ChartQuery.h"
 #include "report/ReportTable.h"
 
 namespace vesmar {
@@ -247,7 +248,7 @@ CPageBridge* CVesmarDlg::ShownBridge() const {
 }
 
 bool CVesmarDlg::BigViewShown() const {
-    return m_shownPanes.captionHtml.size() + m_shownPanes.filenameHtml.size() > kBigViewUnits;
+    return m_shownCaptions.units() + m_shownFilenames.units() > kBigViewUnits;
 }
 
 void CVesmarDlg::PrepareSparePage() {
@@ -278,7 +279,7 @@ void CVesmarDlg::CreatePage() {
         old->deleteLater();
     }
     if (!spare) m_pPage->load(PageUrl());
-    if (m_bPageReady && !m_shownPanes.title.empty()) SendShownPanes();
+    if (m_bPageReady && !m_strShownTitle.empty()) SendShownPanes();
 }
 
 void CVesmarDlg::DiscardPage() {
@@ -352,20 +353,21 @@ void CVesmarDlg::SetElementHtml(const QString& id, const QString& html) {
 void CVesmarDlg::OnPageReady() {
     m_bPageReady = true;
     emit pageReady();
-    if (!m_shownPanes.title.empty()) SendShownPanes();
+    if (!m_strShownTitle.empty()) SendShownPanes();
 }
 
-void CVesmarDlg::ShowPanes(ReportPanes panes) {
+void CVesmarDlg::ShowReport(const ReportModel& report) {
     m_pendingRows.clear();
     const bool leavingBigView = BigViewShown();
-    m_shownPanes = std::move(panes);
+    m_strShownTitle = RenderTitleHtml(report);
+    m_shownCaptions = RenderPaneSteps(report.captions, kFirstStepRows);
+    m_shownFilenames = RenderPaneSteps(report.filenames, kFirstStepRows);
 
     // The engine's URL handling cannot tell a label's "%7C" from a separating '|'; the chart
     // service looks the queries up as the report wrote them.
     QStringList queries;
-    for (const std::u16string* pane : {&m_shownPanes.captionHtml, &m_shownPanes.filenameHtml}) {
-        if (const auto query = PaneChartQuery(*pane)) queries << QString::fromStdU16String(*query);
-    }
+    for (const ReportTableData* table : {&report.captions, &report.filenames})
+        queries << QString::fromStdU16String(PieChartQuery(table->slices));
     m_pSchemeHandler->SetShownChartQueries(queries);
 
     if (leavingBigView && m_pPage != nullptr) {
@@ -377,15 +379,14 @@ void CVesmarDlg::ShowPanes(ReportPanes panes) {
 
 void CVesmarDlg::SendShownPanes() {
     m_pendingRows.clear();
-    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(m_shownPanes.title));
-    const std::pair<QString, const std::u16string*> panes[] = {
-        {QStringLiteral("CaptionOrderPane"), &m_shownPanes.captionHtml},
-        {QStringLiteral("FilenameOrderPane"), &m_shownPanes.filenameHtml},
+    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(m_strShownTitle));
+    const std::pair<QString, const PaneSteps*> panes[] = {
+        {QStringLiteral("CaptionOrderPane"), &m_shownCaptions},
+        {QStringLiteral("FilenameOrderPane"), &m_shownFilenames},
     };
-    for (const auto& [id, html] : panes) {
-        const PaneSteps steps = SplitPaneRows(*html, kFirstStepRows);
-        SetElementHtml(id, QString::fromStdU16String(steps.first));
-        for (const std::u16string_view rows : steps.rows) m_pendingRows.emplace_back(id, rows);
+    for (const auto& [id, steps] : panes) {
+        SetElementHtml(id, QString::fromStdU16String(steps->first));
+        for (const std::u16string& rows : steps->rows) m_pendingRows.emplace_back(id, &rows);
     }
     // The rest follows a step per drawn frame, so the first screen shows before the engine
     // lays out thousands of rows.
@@ -402,15 +403,14 @@ void CVesmarDlg::OnPainted() {
     const auto [id, rows] = m_pendingRows.front();
     m_pendingRows.pop_front();
     CPageBridge* bridge = ShownBridge();
-    bridge->AppendTableRows(id,
-                            QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
+    bridge->AppendTableRows(id, QString::fromStdU16String(*rows));
     bridge->RequestPaintedSignal();
 }
 
 HRESULT CVesmarDlg::OnDayStat(const CPageElement&) {
     if (!m_pDayCycle) return S_OK;
-    ShowPanes(RenderTodayView(m_pDayCycle->captions(), m_pDayCycle->filenames(),
-                              m_pDayCycle->current(), m_services.clock));
+    ShowReport(TodayReport(m_pDayCycle->captions(), m_pDayCycle->filenames(),
+                           m_pDayCycle->current(), m_services.clock));
     return S_OK;
 }
 
@@ -421,8 +421,8 @@ HRESULT CVesmarDlg::OnPeriodStat(const CPageElement& element) {
     SaveAskedFor(SaveOrigin::kUser);
     const std::optional<Period> period = PeriodFromElementId(element.id.toStdU16String());
     if (!period) return S_OK;
-    ShowPanes(RenderPeriodView(*period, m_pDayCycle->current(), m_services.clock, *m_pLocation,
-                               *m_pLogFiles));
+    ShowReport(PeriodReport(*period, m_pDayCycle->current(), m_services.clock, *m_pLocation,
+                            *m_pLogFiles));
     return S_OK;
 }
 

@@ -16,7 +16,8 @@
 #include "app/EventBindings.h"
 #include "recording/ActivitySampler.h"
 #include "recording/DayCycle.h"
-#include "report/PeriodStats.h"
+#include "report/ReportModel.h"
+#include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/DailyLogStore.h"
 #include "storage/LogLocation.h"
@@ -83,8 +84,6 @@ class CVesmarDlg : public QWidget {
     // Replaces the inner HTML of the page element with this id; no such element, no effect.
     void SetElementHtml(const QString& id, const QString& html);
 
-    // The panes of the view shown last, which come back whenever the page is built again.
-    const ReportPanes& shownPanes() const { return m_shownPanes; }
     // How long after minimising the page is dropped (kDiscardPageMs unless changed).
     void SetPageDiscardDelay(int ms) { m_nDiscardPageMs = ms; }
     // True while rows of the view shown are still on their way to the page.
@@ -119,7 +118,7 @@ class CVesmarDlg : public QWidget {
 
   private:
     void OnDocumentClick(const QString& sourceId);
-    void ShowPanes(ReportPanes panes);
+    void ShowReport(const ReportModel& report);
     void SendShownPanes();
     void OnPageReady();
     void OnPainted();
@@ -176,10 +175,14 @@ class CVesmarDlg : public QWidget {
     int m_nDiscardTimerID = 0;
     int m_nDiscardPageMs = kDiscardPageMs;
 
-    // The view shown, and the rows of it not yet handed to the page: (pane id, rows), pointing
-    // into m_shownPanes.
-    ReportPanes m_shownPanes;
-    std::deque<std::pair<QString, std::u16string_view>> m_pendingRows;
+    // The view shown last as it goes to the page, which gets it again whenever it is built
+    // anew: the title pane and each table's pane in steps. No title: nothing shown yet.
+    std::u16string m_strShownTitle;
+    PaneSteps m_shownCaptions;
+    PaneSteps m_shownFilenames;
+    // The rows of the view shown not yet handed to the page: (pane id, rows), pointing into
+    // m_shownCaptions and m_shownFilenames.
+    std::deque<std::pair<QString, const std::u16string*>> m_pendingRows;
 };
 
 }  // namespace vesmar

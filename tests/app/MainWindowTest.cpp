@@ -627,15 +627,12 @@ TEST_F(MainWindowTest, ChartGetsTheQueryTheReportWrote) {
                      [&](const QString& query) { drawn << query; });
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
 
-    const ReportPanes panes =
-        RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
-                        dlg->dayCycle()->current(), m_clock);
+    const ReportModel report =
+        TodayReport(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
+                    dlg->dayCycle()->current(), m_clock);
     QStringList written;
-    for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
-        const auto query = PaneChartQuery(*pane);
-        ASSERT_TRUE(query);
-        written << Q(*query);
-    }
+    for (const ReportTableData* table : {&report.captions, &report.filenames})
+        written << Q(PieChartQuery(table->slices));
     ASSERT_TRUE(WaitUntil([&] { return drawn.size() >= 2; }));
     drawn.sort();
     written.sort();
