@@ -42,7 +42,8 @@ void AppendRows(std::u16string& html, const std::vector<ReportEntry>& rows, std:
     }
 }
 
-// What follows the rows: the table's end and the chart's image element.
+// What follows the rows: the table's end and the chart's image element. The query's '&'s are
+// written as references, which the engine resolves: it asks for the query PieChartQuery wrote.
 void AppendTableEnd(std::u16string& html, const ReportTableData& table,
                     std::u16string_view chartBaseUrl) {
     html += kTableClose;
