@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/linux/NoFollowWrite.h"
 
 namespace vesmar {
 
@@ -49,13 +50,10 @@ QString CAutostart::Enable(const QString& program) {
     if (!QDir().mkpath(QFileInfo(path).path())) {
         return QStringLiteral("Could not create the folder %1").arg(QFileInfo(path).path());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
-    }
-    file.write(EntryText(program).toUtf8());
-    if (!file.commit()) {
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    // A link planted in the entry's place is replaced, not written through.
+    std::string error;
+    if (!ReplaceFileNoFollow(path.toStdString(), EntryText(program).toStdString(), 0644, error)) {
+        return QStringLiteral("Could not write %1").arg(QString::fromStdString(error));
     }
     return {};
 }

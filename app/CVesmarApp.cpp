@@ -14,6 +14,7 @@
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/PrivateFolder.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/linux/XdgUserFolders.h"
 
@@ -32,6 +33,12 @@ void TellBlindDesktop(QWidget* parent, DesktopSelection& desktop) {
                              QString::fromStdString(desktop.offer->perform()));
 }
 
+// Start-up cannot go on: said on standard error and in a box, as the program ends unseen.
+void TellStartFailure(const QString& text) {
+    std::fprintf(stderr, "vesmar: %s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QStringLiteral("Vesmar"), text);
+}
+
 }  // namespace
 
 CVesmarApp::CVesmarApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -47,8 +54,17 @@ int CVesmarApp::InitInstance() {
     InitVesmarResources();
     setWindowIcon(LoadAppIcon());
 
-    CSingleInstance instance(CSingleInstance::RuntimeFolder());
-    if (!instance.Claim()) return 0;
+    const PrivateFolder runtime = UserRuntimeFolder();
+    if (!runtime.note.empty()) qInfo("vesmar: %s", runtime.note.c_str());
+    CSingleInstance instance(QString::fromStdString(runtime.path));
+    if (!instance.Claim()) {
+        if (instance.failure().isEmpty()) return 0;  // the running Vesmar shows itself
+        TellStartFailure(runtime.ok() ? instance.failure()
+                                      : QString::fromStdString("Vesmar has no private folder "
+                                                               "for its lock file: " +
+                                                               runtime.error + "."));
+        return 1;
+    }
 
     // The services of this system.
     PosixClock clock;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,14 +51,29 @@ class IFileSystem {
     virtual ~IFileSystem() = default;
 
     // Reads the whole file at path into content while holding an exclusive advisory lock on it.
-    virtual FileResult ReadWholeFile(const std::u16string& path,
-                                     std::vector<std::byte>& content) = 0;
+    // A file of more than maxBytes is refused unread: kIO with the system's text for EFBIG
+    // ("File too large").
+    virtual FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content,
+                                     std::size_t maxBytes) = 0;
 
     // Replaces the file at path with content: writes a temporary file in the same folder under an
     // exclusive lock, flushes it to disk and renames it over path. On any failure the previous
     // file stays whole and no temporary file remains.
     virtual FileResult ReplaceWholeFile(const std::u16string& path,
                                         std::span<const std::byte> content) = 0;
+
+    // Adds content at the end of the file at path, creating it readable by its owner only when
+    // it is missing, under the same exclusive lock as the reads. With cutTo, the file is first
+    // cut to that many bytes (a torn tail an earlier append left). Nothing is flushed to disk:
+    // an append outlives the program being killed, not the machine losing power. A failure may
+    // leave part of content at the end. Only files that are never replaced are appended to.
+    virtual FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
+                                    std::optional<std::uint64_t> cutTo = std::nullopt) {
+        (void)path;
+        (void)content;
+        (void)cutTo;
+        return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
+    }
 
     // Creates one folder, readable by its owner only. Failure (it exists, or its parent does
     // not) is not reported.

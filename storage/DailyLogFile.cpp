@@ -109,9 +109,10 @@ bool ReportFailure(IMessageSink& messages, const FileResult& result, std::u16str
 // before the message is shown.
 template <typename Parse, typename Release>
 void ReadAndParse(IFileSystem& files, IMessageSink& messages, const std::u16string& path,
-                  OpenFailure openFailure, Parse&& parse, Release&& releaseOnNoMemory) {
+                  std::size_t maxBytes, OpenFailure openFailure, Parse&& parse,
+                  Release&& releaseOnNoMemory) {
     std::vector<std::byte> content;
-    const FileResult result = files.ReadWholeFile(path, content);
+    const FileResult result = files.ReadWholeFile(path, content, maxBytes);
     if (ReportFailure(messages, result, u"read", path, openFailure)) return;
 
     ParseResult parsed;
@@ -234,7 +235,7 @@ void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, LoadMo
     // A failed read is told before any record enters the table: a message box runs a nested
     // event loop in which a timer tick may use the table.
     ReadAndParse(
-        m_files, m_messages, path, openFailure,
+        m_files, m_messages, path, m_maxFileBytes, openFailure,
         [&table](std::span<const std::byte> content) { return ParseTableInto(content, table); },
         [] {});
 }
@@ -244,7 +245,7 @@ void CDailyLogFiles::LoadRecords(RecordList& list, const std::u16string& path,
     list.keys.clear();
     list.records.clear();
     ReadAndParse(
-        m_files, m_messages, path, openFailure,
+        m_files, m_messages, path, m_maxFileBytes, openFailure,
         [&](std::span<const std::byte> content) { return ParseRecordsInto(content, tag, list); },
         [&list] { list = {}; });
 }

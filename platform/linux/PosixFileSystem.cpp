@@ -149,7 +149,7 @@ FileCause CauseFromOpenError(int err, const std::string& path) {
 }
 
 FileResult PosixFileSystem::ReadWholeFile(const std::u16string& path,
-                                          std::vector<std::byte>& content) {
+                                          std::vector<std::byte>& content, std::size_t maxBytes) {
     content.clear();
     const std::string file = ToUtf8(path);
     if (IsUnusablePath(file)) return OpenFailure(FileCause::kBadPath);
@@ -162,9 +162,11 @@ FileResult PosixFileSystem::ReadWholeFile(const std::u16string& path,
     if (!S_ISREG(info.st_mode)) return OpenFailure(FileCause::kAccessDenied);
     if (LockHeldElsewhere(fd.get())) return OpenFailure(FileCause::kSharingViolation);
 
+    // The size alone refuses a file too large, unread (a sparse one costs nothing to make). The
+    // read never takes more than the size seen here, so one that grows meanwhile costs no more.
     const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes) return IoFailure(EFBIG, file);
     try {
-        if (size > content.max_size()) throw std::bad_alloc();
         content.resize(static_cast<std::size_t>(size));
     } catch (const std::exception&) {  // bad_alloc, or length_error from the vector
         content = {};
@@ -296,6 +298,33 @@ int PosixFileSystem::RemoveLeftoverTemporaries(
     }
     ::closedir(dir);
     return removed;
+}
+
+FileResult PosixFileSystem::AppendToFile(const std::u16string& path,
+                                         std::span<const std::byte> content,
+                                         std::optional<std::uint64_t> cutTo) {
+    const std::string target = ToUtf8(path);
+    if (IsUnusablePath(target)) return OpenFailure(FileCause::kBadPath);
+    UniqueFd fd(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) return OpenFailure(CauseFromOpenError(errno, target));
+    if (LockHeldElsewhere(fd.get())) return OpenFailure(FileCause::kSharingViolation);
+    if (cutTo && ::ftruncate(fd.get(), static_cast<off_t>(*cutTo)) != 0) {
+        return IoFailure(errno, target);
+    }
+    const std::byte* next = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd.get(), next, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return IoFailure(errno, target);
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (fd.Close() != 0) return IoFailure(errno, target);
+    return {};
 }
 
 }  // namespace vesmar

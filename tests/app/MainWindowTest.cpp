@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -205,6 +206,26 @@ TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
     dlg->close();
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 603}, {u"Mail", 60}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 663}}));
+}
+
+// Anything named like today's log may be put in the folder: a sparse file of 6 GiB is refused
+// unread with the message of a failed read, recording goes on, and the first save replaces it.
+TEST_F(MainWindowTest, HugeFileNamedLikeTodaysLogIsRefusedAndRecordingGoesOn) {
+    WriteLog("27_03_17", "Filename", *Table({{u"editor", 60}}));
+    {
+        QFile huge(LogFile("27_03_17", "Caption"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(6) << 30));
+    }
+    auto dlg = Start();
+    EXPECT_EQ(m_messages.messages,
+              (std::vector<std::u16string>{u"Could not read " +
+                                           LogFile("27_03_17", "Caption").toStdU16String() +
+                                           u": File too large"}));
+    Tick();
+    dlg->close();
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 63}}));
 }
 
 TEST_F(MainWindowTest, CheckpointSavesUnderTheTablesDate) {
@@ -1031,6 +1052,27 @@ TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
     EXPECT_FALSE(item->isChecked());
     ASSERT_EQ(m_messages.messages.size(), 1u);
     EXPECT_NE(m_messages.messages[0].find(u"autostart"), std::u16string::npos);
+}
+
+// A link planted where the entry goes is replaced by the entry, and the file it pointed at stays.
+TEST(AutostartEntryTest, ReplacesALinkPlantedInTheEntrysPlace) {
+    QTemporaryDir home;
+    const QString config = home.path() + QStringLiteral("/config");
+    const testing::ScopedEnvironment xdgConfig("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/autostart")));
+    const QString victim = home.path() + QStringLiteral("/.bashrc");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    ASSERT_TRUE(QFile::link(victim, CAutostart::EntryPath()));
+    EXPECT_EQ(CAutostart::Enable(QStringLiteral("/usr/bin/vesmar")), QString());
+    EXPECT_EQ(ReadFileBytes(victim), QByteArrayLiteral("kept\n"));
+    EXPECT_FALSE(QFileInfo(CAutostart::EntryPath()).isSymLink());
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(CAutostart::EntryPath())),
+              CAutostart::EntryText(QStringLiteral("/usr/bin/vesmar")));
+    EXPECT_TRUE(CAutostart::IsEnabled());
 }
 
 TEST(AutostartEntryTest, QuotesTheProgramForTheExecKey) {
