@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -38,10 +37,6 @@ CSingleInstance::CSingleInstance(const QString& folder, QObject* parent)
       m_pLock(std::make_unique<QLockFile>(folder + QStringLiteral("/vesmar.lock"))) {}
 
 CSingleInstance::~CSingleInstance() = default;
-
-QString CSingleInstance::RuntimeFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
 
 QByteArray CSingleInstance::LauncherActivationToken() {
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {

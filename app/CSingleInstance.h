@@ -18,7 +18,8 @@ namespace vesmar {
 class CSingleInstance : public QObject {
     Q_OBJECT
   public:
-    // folder: where the lock and the socket live (per user); usually RuntimeFolder().
+    // folder: where the lock and the socket live (per user); the system's
+    // SingleInstanceFolder().
     explicit CSingleInstance(const QString& folder, QObject* parent = nullptr);
     ~CSingleInstance() override;
 
@@ -26,9 +27,6 @@ class CSingleInstance : public QObject {
     // another one runs and has been asked to show itself, with activationToken (see
     // LauncherActivationToken) so that a Wayland compositor lets it take the focus.
     bool Claim(const QByteArray& activationToken = LauncherActivationToken());
-
-    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback).
-    static QString RuntimeFolder();
 
     // The token the launcher gave this start for raising a window: XDG_ACTIVATION_TOKEN, else
     // DESKTOP_STARTUP_ID (which GTK launchers also set to it on Wayland). Empty when there is

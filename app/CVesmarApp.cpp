@@ -12,11 +12,8 @@
 #include "app/CVesmarDlg.h"
 #include "app/Resources.h"
 #include "app/WaylandLossGuard.h"
+#include "platform/SystemServices.h"
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/linux/PosixClock.h"
-#include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/ProcProcessInfo.h"
-#include "platform/linux/XdgUserFolders.h"
 
 namespace vesmar {
 namespace {
@@ -68,27 +65,27 @@ int CVesmarApp::InitInstance() {
     InitVesmarResources();
     setWindowIcon(LoadAppIcon());
 
-    CSingleInstance instance(CSingleInstance::RuntimeFolder());
+    ISystemServices& system = ThisSystem();
+    const Result<std::u16string> folder = system.SingleInstanceFolder();
+    CSingleInstance instance(folder ? QString::fromStdU16String(folder.value()) : QString());
     if (!instance.Claim()) return 0;
 
-    PosixClock clock;
-    DesktopSelection desktop = SelectThisDesktop();
+    ILogger& log = StderrLogger();
+    DesktopSelection desktop = SelectThisDesktop(log);
     CBlindDesktop blind;
     IDesktopBackend& windows = desktop.backend ? *desktop.backend : blind;
-    if (!desktop.backend) std::fprintf(stderr, "vesmar: %s\n", desktop.BlindMessage().c_str());
-    ProcProcessInfo processes;
-    XdgUserFolders folders;
-    PosixFileSystem files;
+    if (!desktop.backend) log.Warn(desktop.BlindMessage());
     CMessageBoxSink messages;
     messages.SetDisplayLost([&windows] { return windows.connectionLost(); });
 
-    CVesmarDlg dlg(CVesmarServices{clock, windows, processes, folders, files, messages,
+    CVesmarDlg dlg(CVesmarServices{system.Clock(), windows, system.Processes(), system.Folders(),
+                                   system.Files(), messages,
                                    [&windows] { return windows.connectionLost(); }});
     messages.SetParent(&dlg);
 
     connect(&instance, &CSingleInstance::activationRequested, &dlg,
             [&dlg](const QByteArray& token) { CSingleInstance::BringToFront(dlg, token); });
-    CExitSignalWatcher exitSignals;
+    CExitSignalWatcher exitSignals(system.ExitSignals());
     // Whoever ends the program, or the session, will not wait for a box to be answered.
     connect(&exitSignals, &CExitSignalWatcher::exitRequested, &dlg, [&dlg, &messages] {
         messages.SetQuiet();

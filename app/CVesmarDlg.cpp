@@ -14,7 +14,6 @@
 #include <QWebEngineView>
 
 #include "app/CAboutDlg.h"
-#include "app/CAutostart.h"
 #include "app/CMessageBoxSink.h"
 #include "app/COptionDialog.h"
 #include "app/CPageBridge.h"
@@ -23,6 +22,8 @@
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
 #include "platform/MemoryRelease.h"
+#include "platform/SystemServices.h"
+#include "platform/TextConversion.h"
 #include "report/ReportTable.h"
 
 namespace vesmar {
@@ -77,7 +78,7 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
     m_systemMenu.addSeparator();
     m_pStartAtLogin = m_systemMenu.addAction(QStringLiteral("Start at &login"));
     m_pStartAtLogin->setCheckable(true);
-    m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
+    m_pStartAtLogin->setChecked(ThisSystem().Autostart().IsEnabled());
     connect(m_pStartAtLogin, &QAction::triggered, this, &CVesmarDlg::OnStartAtLogin);
     connect(&m_systemMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* action : m_systemMenu.actions()) {
@@ -86,7 +87,7 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, QWidget* parent)
             if (nID == SC_MAXIMIZE) action->setEnabled(!isMaximized());
         }
         // The entry may have been made or removed by hand since the menu was last open.
-        m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
+        m_pStartAtLogin->setChecked(ThisSystem().Autostart().IsEnabled());
     });
 
     PlaceWindow();
@@ -154,10 +155,12 @@ void CVesmarDlg::AddSystemCommand(const QString& text, unsigned nID) {
 }
 
 void CVesmarDlg::OnStartAtLogin(bool bOn) {
-    const QString failure =
-        bOn ? CAutostart::Enable(QCoreApplication::applicationFilePath()) : CAutostart::Disable();
-    if (!failure.isEmpty()) m_services.messages.ShowMessage(failure.toStdU16String());
-    m_pStartAtLogin->setChecked(CAutostart::IsEnabled());
+    IAutostart& autostart = ThisSystem().Autostart();
+    const Status done =
+        bOn ? autostart.Enable(QCoreApplication::applicationFilePath().toStdU16String())
+            : autostart.Disable();
+    if (!done) m_services.messages.ShowMessage(FromUtf8(done.error().message));
+    m_pStartAtLogin->setChecked(ThisSystem().Autostart().IsEnabled());
 }
 
 bool CVesmarDlg::SaveAskedFor(SaveOrigin origin) {

@@ -9,9 +9,15 @@ namespace {
 // A real owner chain is two or three windows deep; past this the chain is hostile or broken.
 constexpr std::size_t kMaxClimb = 32;
 
-// Keys stop at the first zero unit and are cut to the length the tables accept.
+// Keys stop at the first zero unit; captions are then cut by CutCaption, program names here.
+std::u16string UpToZero(std::u16string text) {
+    text.resize(std::min(text.find(u'\0'), text.size()));
+    return text;
+}
+
 std::u16string FitKey(std::u16string text, std::size_t maxUnits) {
-    text.resize(std::min({text.find(u'\0'), text.size(), maxUnits}));
+    text = UpToZero(std::move(text));
+    if (text.size() > maxUnits) text.resize(maxUnits);
     return text;
 }
 
@@ -36,6 +42,7 @@ WindowId ClimbToTop(IWindowSystem& windows, WindowId window) {
 
 void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
                               std::int32_t elapseMs) {
+    m_windows.Poll();
     WindowId window = m_windows.ForegroundWindow();
     if (window == 0) return;
     window = ClimbToTop(m_windows, window);
@@ -46,7 +53,7 @@ void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
     } else {
         name = FitKey(m_windows.ProgramName(window), kMaxBaseNameUnits);
     }
-    std::u16string caption = FitKey(m_windows.Caption(window), kMaxCaptionUnits);
+    std::u16string caption = CutCaption(UpToZero(m_windows.Caption(window)));
 
     // Truncated in 32 bits first, so a negative or odd period gives the same credit it always
     // has; widened afterwards.

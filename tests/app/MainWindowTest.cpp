@@ -18,7 +18,6 @@
 #include <csignal>
 
 #include "app/CAboutDlg.h"
-#include "app/CAutostart.h"
 #include "app/CExitSignalWatcher.h"
 #include "app/CMessageBoxSink.h"
 #include "app/COptionDialog.h"
@@ -32,6 +31,7 @@
 #include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/XdgAutostart.h"
 #include "report/ChartQuery.h"
 #include "report/PeriodStats.h"
 #include "report/ReportTable.h"
@@ -929,7 +929,7 @@ TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
     const QString config = m_home.path() + QStringLiteral("/config");
     const testing::ScopedEnvironment xdgConfig("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
     const QString entry = config + QStringLiteral("/autostart/vesmar.desktop");
-    ASSERT_EQ(CAutostart::EntryPath(), entry);
+    ASSERT_EQ(QString::fromStdString(XdgAutostart::EntryPath()), entry);
     auto dlg = Start();
     QAction* item = dlg->startAtLoginAction();
     ASSERT_NE(item, nullptr);
@@ -984,17 +984,6 @@ TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
     EXPECT_FALSE(item->isChecked());
     ASSERT_EQ(m_messages.messages.size(), 1u);
     EXPECT_NE(m_messages.messages[0].find(u"autostart"), std::u16string::npos);
-}
-
-TEST(AutostartEntryTest, QuotesTheProgramForTheExecKey) {
-    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/usr/bin/vesmar")),
-              QStringLiteral("\"/usr/bin/vesmar\""));
-    // Quoting escapes ", `, $ and \; then the string escape doubles every backslash, and a
-    // percent sign is written twice.
-    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/opt/my \"v\" $x `y` 100%/vesmar")),
-              QStringLiteral("\"/opt/my \\\\\"v\\\\\" \\\\$x \\\\`y\\\\` 100%%/vesmar\""));
-    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/a\\b")),
-              QStringLiteral("\"/a\\\\\\\\b\""));
 }
 
 TEST_F(MainWindowTest, WindowMenuOffersAboutInsteadOfTheBrowserMenu) {
