@@ -66,8 +66,8 @@ int CVesmarApp::InitInstance() {
     setWindowIcon(LoadAppIcon());
 
     ISystemServices& system = ThisSystem();
-    const Result<std::u16string> folder = system.SingleInstanceFolder();
-    CSingleInstance instance(folder ? QString::fromStdU16String(folder.value()) : QString());
+    const Result<InstanceFolder> folder = system.SingleInstanceFolder();
+    CSingleInstance instance(folder ? QString::fromStdU16String(folder.value().path) : QString());
     if (!instance.Claim()) return 0;
 
     ILogger& log = StderrLogger();

@@ -41,6 +41,13 @@ class IExitSignals {
     virtual std::optional<int> TakePending() = 0;
 };
 
+// Where the single-instance lock and socket live: a folder only this user may enter.
+struct InstanceFolder {
+    std::u16string path;
+    // Why another folder than the session's own was taken, for a verbose run; empty when not.
+    std::string note;
+};
+
 class ISystemServices {
   public:
     virtual ~ISystemServices() = default;
@@ -51,9 +58,8 @@ class ISystemServices {
     virtual IProcessInfo& Processes() = 0;
     virtual IAutostart& Autostart() = 0;
     virtual IExitSignals& ExitSignals() = 0;
-    // The per-user folder that holds the single-instance lock and socket, which only this user
-    // may enter; an error says why there is none.
-    virtual Result<std::u16string> SingleInstanceFolder() = 0;
+    // The folder of the single-instance lock and socket; an error says why there is none.
+    virtual Result<InstanceFolder> SingleInstanceFolder() = 0;
 };
 
 // The services of this system; lives as long as the process.

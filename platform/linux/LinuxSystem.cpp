@@ -35,10 +35,10 @@ class CLinuxSystem : public ISystemServices {
     IProcessInfo& Processes() override { return m_processes; }
     IAutostart& Autostart() override { return m_autostart; }
     IExitSignals& ExitSignals() override { return m_exitSignals; }
-    Result<std::u16string> SingleInstanceFolder() override {
+    Result<InstanceFolder> SingleInstanceFolder() override {
         Result<std::string> folder = LinuxRuntimeFolder();
         if (!folder) return folder.error();
-        return FromUtf8(folder.value());
+        return InstanceFolder{FromUtf8(folder.value()), {}};
     }
 
   private:
