@@ -20,10 +20,6 @@ void CMessageBoxSink::WriteToStandardError(std::u16string_view text) {
 }
 
 void CMessageBoxSink::ShowMessage(std::u16string_view text) {
-    if (m_bQuiet || (m_displayLost && m_displayLost())) {
-        WriteToStandardError(text);
-        return;
-    }
     const QString message = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
     QMessageBox box(QMessageBox::Warning, ApplicationTitle(), message, QMessageBox::Ok,
                     m_parent.data());

@@ -1,12 +1,12 @@
-// Storage's messages as the program shows them: a modal box titled with the executable's name
-// without its extension, a warning icon and one OK button. Once no box can be shown (the display
-// is gone, or the program is exiting) the text goes to standard error instead.
+// Messages as the program shows them: a modal box titled with the executable's name without its
+// extension, a warning icon and one OK button. Where a box can no longer be answered (the
+// display is gone, the program is ending), the same line goes to standard error instead
+// (WriteToStandardError; the save messages' filter decides).
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 #include "platform/MessageSink.h"
 
@@ -22,12 +22,6 @@ class CMessageBoxSink : public IMessageSink {
 
     // The window the boxes are modal to; may be destroyed before the sink.
     void SetParent(QWidget* parent) { m_parent = parent; }
-    // From now on, write to standard error instead of showing a box.
-    void SetQuiet() { m_bQuiet = true; }
-    // Asked before every box; true means no box can be shown any more.
-    void SetDisplayLost(std::function<bool()> displayLost) {
-        m_displayLost = std::move(displayLost);
-    }
 
     // The executable's file name without its extension.
     static QString ApplicationTitle();
@@ -36,8 +30,6 @@ class CMessageBoxSink : public IMessageSink {
 
   private:
     QPointer<QWidget> m_parent;
-    bool m_bQuiet = false;
-    std::function<bool()> m_displayLost;
 };
 
 }  // namespace vesmar

@@ -1,6 +1,7 @@
-// The application object: one per process. Its InitInstance sets the program up, runs the main
-// window until it closes and saves on every way out (window closed, SIGTERM/SIGINT/SIGHUP, end
-// of the desktop session, lost display, and a last resort at process exit).
+// The application object: one per process. Its InitInstance is the one place that assembles the
+// program: it picks this system's services, makes the recorder and the main window, hands the
+// ways out (the window, SIGTERM/SIGINT/SIGHUP, the session, the application) to the recorder,
+// and runs the window until it closes.
 #pragma once
 
 #include <QApplication>

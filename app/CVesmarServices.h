@@ -1,7 +1,8 @@
-// The system services the main window works with. The program passes the Linux ones, tests
-// pass fakes. Every service must outlive the window.
+// The system services the recorder and the main window work with. The program passes the Linux
+// ones, tests pass fakes. Every service must outlive the recorder and the window.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "platform/Clock.h"
@@ -12,6 +13,13 @@
 
 namespace vesmar {
 
+// The entry that starts the program at login, behind the window menu's "Start at login".
+struct AutostartHooks {
+    std::function<bool()> isEnabled;
+    // Writes (true) or removes (false) the entry; returns what went wrong, or the empty text.
+    std::function<QString(bool)> set;
+};
+
 struct CVesmarServices {
     const IClock& clock;
     IWindowSystem& windows;
@@ -19,9 +27,10 @@ struct CVesmarServices {
     const IUserFolders& folders;
     IFileSystem& files;
     IMessageSink& messages;
-    // True once the connection to the display is gone; then the window saves and the program
-    // quits at the next tick. Empty: never.
+    // True once the connection to the display is gone; then the recorder saves and the program
+    // quits at the next tick, and no box is shown any more. Empty: never.
     std::function<bool()> displayLost;
+    AutostartHooks autostart;
 };
 
 }  // namespace vesmar

@@ -7,10 +7,6 @@
 
 namespace vesmar {
 
-// What a page handler returns; every handler of the program returns S_OK.
-using HRESULT = long;
-inline constexpr HRESULT S_OK = 0;
-
 // The event id of a click, as the document raises it.
 inline constexpr int DISPID_HTMLELEMENTEVENTS_ONCLICK = -600;
 
@@ -29,7 +25,8 @@ struct DHtmlEventMapEntry {
     DHtmlEntryKind kind;
     int dispId;
     const char16_t* szName;
-    HRESULT (Dialog::*pfnEventFunc)(const CPageElement&);
+    // Returns nothing: no handler of the program cancels the click's default action.
+    void (Dialog::*pfnEventFunc)(const CPageElement&);
 };
 
 // The first entry for this event whose element name equals id (whole text, case-sensitive),

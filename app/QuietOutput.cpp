@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
-#include "app/WaylandLossGuard.h"
+#include "app/DisplayLossGuard.h"
 
 namespace vesmar {
 namespace {

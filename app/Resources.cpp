@@ -9,7 +9,7 @@ namespace vesmar {
 
 QString LoadResourceString(int id) {
     switch (id) {
-        case IDS_ABOUTBOX:
+        case kAboutBoxStringId:
             return QStringLiteral("&About Vesmar...");
         default:
             return {};

@@ -1,5 +1,5 @@
-// The program's resources by their numbers: the dialog templates' sizes in dialog units, the
-// page, the icon, the system-menu string and command. The files live in res/ (vesmar.qrc).
+// The program's resources: the dialog templates' sizes in dialog units, the page, the icon and
+// the window menu's About text. The files live in res/ (vesmar.qrc).
 #pragma once
 
 #include <QIcon>
@@ -8,22 +8,11 @@
 
 namespace vesmar {
 
-inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDS_ABOUTBOX = 101;
-inline constexpr int IDD_VESMAR_DIALOG = 102;
-inline constexpr int IDR_HTML_VESMAR_DIALOG = 104;
-inline constexpr int IDD_OPTION = 133;
-inline constexpr int IDR_MAINFRAME = 134;
+// The string resource of the window menu's About item (101).
+inline constexpr int kAboutBoxStringId = 101;
 
-// The system-menu command of the About item; the low four bits are free for the menu's use.
-inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
-// Standard system commands the window's own menu offers besides About.
-inline constexpr unsigned SC_MINIMIZE = 0xF020;
-inline constexpr unsigned SC_MAXIMIZE = 0xF030;
-inline constexpr unsigned SC_CLOSE = 0xF060;
-inline constexpr unsigned SC_RESTORE = 0xF120;
-
-// Template sizes, in dialog units.
+// Template sizes, in dialog units: the main window (102), the About box (100), the options
+// dialog (133).
 inline constexpr QSize kMainDialogUnits{730, 452};
 inline constexpr QSize kAboutDialogUnits{170, 62};
 inline constexpr QSize kOptionDialogUnits{169, 74};

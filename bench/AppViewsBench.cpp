@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "app/CMessageBoxSink.h"
+#include "app/CRecorder.h"
 #include "app/CReportPage.h"
+#include "app/CReportView.h"
 #include "app/CVesmarDlg.h"
 #include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
@@ -181,7 +183,7 @@ Timing Watch(const CVesmarDlg& dlg, const std::function<void()>& action, int tim
 QPoint CellCentre(CVesmarDlg& dlg, const char* id) {
     QVariant result;
     bool done = false;
-    dlg.page()->runJavaScript(
+    dlg.view().page()->runJavaScript(
         QStringLiteral("(function () { const r = document.getElementById('%1')"
                        ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + "
                        "r.height / 2]; })()")
@@ -196,7 +198,7 @@ QPoint CellCentre(CVesmarDlg& dlg, const char* id) {
 }
 
 void Click(CVesmarDlg& dlg, QPoint at) {
-    QTest::mouseClick(dlg.browser()->focusProxy(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseClick(dlg.view().browser()->focusProxy(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void Report(const char* step, const Timing& timing) {
@@ -232,11 +234,14 @@ int Run() {
     files.CreateFolder(FromUtf8(logDir));
     WriteMonth(logDir);
 
-    CVesmarServices services{clock, windows, processes, folders, files, messages, {}};
-    CVesmarDlg dlg(services);
+    const CVesmarServices services{clock, windows, processes, folders, files, messages, {}, {}};
+    CRecorder recorder(services);
+    CVesmarDlg dlg(services, recorder);
+    recorder.SaveWhenClosed(dlg);
     bool ready = false;
-    QObject::connect(&dlg, &CVesmarDlg::pageReady, [&] { ready = true; });
+    QObject::connect(&dlg.view(), &CReportView::pageReady, [&] { ready = true; });
     dlg.OnInitDialog();
+    recorder.Start();
     dlg.show();
     if (!WaitFor([&] { return ready; }, 30000)) {
         std::fprintf(stderr, "the page never got ready\n");
@@ -279,7 +284,7 @@ int Run() {
     std::printf("%-34s %6lld ms\n", "  of which the handler", static_cast<long long>(handlerMs));
     QElapsedTimer part;
     part.start();
-    dlg.SaveNow();
+    recorder.SaveNow();
     std::printf("%-34s %6lld ms\n", "  saving the live tables",
                 static_cast<long long>(part.elapsed()));
     FakeMessageSink quiet;

@@ -19,17 +19,14 @@ class BusyScope {
 }  // namespace
 
 CDayCycle::CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler)
-    : m_clock(clock),
-      m_store(store),
-      m_sampler(sampler),
-      m_tables{std::make_unique<CUsageTable>(), std::make_unique<CUsageTable>()} {}
+    : m_clock(clock), m_store(store), m_sampler(sampler) {}
 
 void CDayCycle::Start() {
     const TimeValue now = m_clock.Now();
     m_tLastSave = now;
     m_tCurrent = now;
     BusyScope busy(m_bChangingDate);
-    m_store.LoadDay(captions(), filenames(), now);
+    m_store.LoadDay(m_tables, now);
 }
 
 void CDayCycle::OnTimer(std::int32_t elapseMs) {
@@ -44,14 +41,14 @@ void CDayCycle::OnTimer(std::int32_t elapseMs) {
     } else {
         CheckDay(now);
     }
-    m_sampler.Sample(captions(), filenames(), elapseMs);
+    m_sampler.Sample(m_tables.caption, m_tables.program, elapseMs);
 }
 
 bool CDayCycle::SaveNow() {
     if (busy()) return false;
     CheckDay(m_clock.Now());
     BusyScope busy(m_bSaving);
-    m_store.SaveDay(captions(), filenames(), m_tLastSave);
+    m_store.SaveDay(m_tables, m_tLastSave);
     return true;
 }
 
@@ -65,13 +62,13 @@ bool CDayCycle::SameDate(TimeValue a, TimeValue b) const {
 void CDayCycle::CheckDay(TimeValue now) {
     if (SameDate(now, m_tLastSave)) return;
     BusyScope busy(m_bChangingDate);
-    m_store.SaveDay(captions(), filenames(), m_tLastSave);
-    captions().Clear();
-    filenames().Clear();
+    m_store.SaveDay(m_tables, m_tLastSave);
+    m_tables.caption.Clear();
+    m_tables.program.Clear();
     m_tLastSave = now;
     // The new date may already have files (the clock was set back or corrected): carry them
     // on, as a start on that date would, so the next save does not overwrite their seconds.
-    m_store.LoadDay(captions(), filenames(), now);
+    m_store.LoadDay(m_tables, now);
 }
 
 }  // namespace vesmar

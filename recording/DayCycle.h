@@ -3,9 +3,7 @@
 // under the date they belong to.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 
 #include "platform/Clock.h"
 #include "recording/ActivitySampler.h"
@@ -19,12 +17,11 @@ class IDayStore {
     virtual ~IDayStore() = default;
 
     // Writes both tables, Caption first, to the files of t's local date. May show messages.
-    virtual void SaveDay(const CUsageTable& captions, const CUsageTable& filenames,
-                         TimeValue t) = 0;
+    virtual void SaveDay(const UsageTablePair& tables, TimeValue t) = 0;
 
     // Merges the files of t's local date into the tables, Caption first; a missing file adds
     // nothing and says nothing. May show messages.
-    virtual void LoadDay(CUsageTable& captions, CUsageTable& filenames, TimeValue t) = 0;
+    virtual void LoadDay(UsageTablePair& tables, TimeValue t) = 0;
 };
 
 class CDayCycle {
@@ -51,10 +48,11 @@ class CDayCycle {
     // True while a save or load is in progress (its message box may be open).
     bool busy() const { return m_bSaving || m_bChangingDate; }
 
-    CUsageTable& captions() { return *m_tables[0]; }
-    CUsageTable& filenames() { return *m_tables[1]; }
-    const CUsageTable& captions() const { return *m_tables[0]; }
-    const CUsageTable& filenames() const { return *m_tables[1]; }
+    const UsageTablePair& tables() const { return m_tables; }
+    CUsageTable& captions() { return m_tables.caption; }
+    CUsageTable& filenames() { return m_tables.program; }
+    const CUsageTable& captions() const { return m_tables.caption; }
+    const CUsageTable& filenames() const { return m_tables.program; }
 
     // The time of start-up, then of the latest tick: "now" for the statistics views.
     TimeValue current() const { return m_tCurrent; }
@@ -68,7 +66,7 @@ class CDayCycle {
     const IClock& m_clock;
     IDayStore& m_store;
     CActivitySampler& m_sampler;
-    std::array<std::unique_ptr<CUsageTable>, 2> m_tables;  // [0] Caption, [1] Filename
+    UsageTablePair m_tables;  // the live tables
     TimeValue m_tCurrent = 0;
     TimeValue m_tLastSave = 0;
     bool m_bSaving = false;        // a save of the tables' own date (checkpoint, view, exit)

@@ -71,6 +71,13 @@ class CUsageTable {
     Entries m_entries;
 };
 
+// The two tables of one day or period, the Caption table first: it is created, loaded and
+// saved before the other, which counts the same seconds by the program's executable name.
+struct UsageTablePair {
+    CUsageTable caption;  // by window caption
+    CUsageTable program;  // by executable base name (the "Filename" table of the log files)
+};
+
 // Two's-complement addition without overflow checks, as the tables keep their sums.
 inline std::int64_t WrappingAdd(std::int64_t a, std::int64_t b) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));

@@ -2,15 +2,14 @@
 
 namespace vesmar {
 
-void CDailyLogStore::SaveDay(const CUsageTable& captions, const CUsageTable& filenames,
-                             TimeValue t) {
-    m_files.Save(captions, m_location.MakeLogPath(kCaptionKind, t));
-    m_files.Save(filenames, m_location.MakeLogPath(kFilenameKind, t));
+void CDailyLogStore::SaveDay(const UsageTablePair& tables, TimeValue t) {
+    m_files.Save(tables.caption, m_location.MakeLogPath(kCaptionKind, t));
+    m_files.Save(tables.program, m_location.MakeLogPath(kFilenameKind, t));
 }
 
-void CDailyLogStore::LoadDay(CUsageTable& captions, CUsageTable& filenames, TimeValue t) {
-    m_files.Load(captions, m_location.MakeLogPath(kCaptionKind, t), true, false);
-    m_files.Load(filenames, m_location.MakeLogPath(kFilenameKind, t), true, false);
+void CDailyLogStore::LoadDay(UsageTablePair& tables, TimeValue t) {
+    m_files.Load(tables.caption, m_location.MakeLogPath(kCaptionKind, t), true, false);
+    m_files.Load(tables.program, m_location.MakeLogPath(kFilenameKind, t), true, false);
 }
 
 }  // namespace vesmar

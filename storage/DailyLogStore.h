@@ -13,8 +13,8 @@ class CDailyLogStore : public IDayStore {
     CDailyLogStore(const CLogLocation& location, CDailyLogFiles& files)
         : m_location(location), m_files(files) {}
 
-    void SaveDay(const CUsageTable& captions, const CUsageTable& filenames, TimeValue t) override;
-    void LoadDay(CUsageTable& captions, CUsageTable& filenames, TimeValue t) override;
+    void SaveDay(const UsageTablePair& tables, TimeValue t) override;
+    void LoadDay(UsageTablePair& tables, TimeValue t) override;
 
   private:
     const CLogLocation& m_location;

@@ -1,4 +1,5 @@
-// The About box, the message box of storage and the dialog-unit layout.
+// The About box, the message box of storage, the dialog-unit layout and the guard that saves
+// before Qt ends the process on a lost display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,10 +8,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <memory>
+#include <optional>
 
 #include "app/CAboutDlg.h"
 #include "app/CMessageBoxSink.h"
 #include "app/DialogUnits.h"
+#include "app/DisplayLossGuard.h"
 #include "tests/app/GuiTestSupport.h"
 
 namespace vesmar {
@@ -94,16 +99,52 @@ TEST(MessageBoxSinkTest, ShowsModalWarningTitledWithTheProgramName) {
     EXPECT_EQ(buttons, 1);
 }
 
-TEST(MessageBoxSinkTest, QuietSinkShowsNoBox) {
-    CMessageBoxSink sink;
-    sink.SetQuiet();
-    sink.ShowMessage(u"Header is not correct");  // returns without waiting on anyone
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-
-    CMessageBoxSink lost;
-    lost.SetDisplayLost([] { return true; });
-    lost.ShowMessage(u"Cannot allocate memory");
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+// Qt's warnings before it ends the process save once, on the main thread, also when Qt prints
+// them on another thread; other warnings, and any warning once the guard is gone, save nothing.
+TEST(DisplayLossGuardTest, SavesOnceOnQtsWarningFromEitherThread) {
+    struct Case {
+        const char* warning;
+        bool otherThread;
+        std::optional<DisplayLoss> saved;
+    };
+    const Case cases[] = {
+        {"The X11 connection broke (error 1). Did the X11 server die?", false, DisplayLoss::kX11},
+        {"The X11 connection broke: I/O error (code 1)", true, DisplayLoss::kX11},
+        {"The Wayland connection broke. Did the Wayland compositor die?", false,
+         DisplayLoss::kWayland},
+        {"The Wayland connection experienced a fatal error: Broken pipe", true,
+         DisplayLoss::kWayland},
+        {"QXcbConnection: XCB error: 3 (BadWindow)", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        std::vector<DisplayLoss> saves;
+        std::vector<bool> onMainThread;
+        const auto warn = [&] {
+            if (!c.otherThread) {
+                qWarning("%s", c.warning);
+                return;
+            }
+            std::unique_ptr<QThread> thread(QThread::create([&] { qWarning("%s", c.warning); }));
+            thread->start();
+            EXPECT_TRUE(test::WaitUntil([&] { return thread->isFinished(); }));
+            thread->wait();
+        };
+        {
+            CDisplayLossGuard guard([&](DisplayLoss loss) {
+                saves.push_back(loss);
+                onMainThread.push_back(QThread::currentThread() == qApp->thread());
+            });
+            warn();
+            warn();  // Qt may print it twice, from both threads: one save
+        }
+        warn();  // no guard
+        EXPECT_EQ(saves.size(), c.saved ? 1u : 0u);
+        if (c.saved && !saves.empty()) {
+            EXPECT_EQ(saves[0], *c.saved);
+            EXPECT_TRUE(onMainThread[0]);
+        }
+    }
 }
 
 }  // namespace

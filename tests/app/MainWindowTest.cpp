@@ -1,5 +1,6 @@
-// The main window with fake desktop services and a real log folder: the day cycle as the window
-// drives it, the page and its click bindings, the views, the dialogs and the ways out.
+// The recorder and the main window with fake desktop services and a real log folder, assembled
+// as the program assembles them: the day cycle as the recorder drives it, the page and its click
+// bindings, the views, the dialogs and the ways out.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,9 +23,12 @@
 #include "app/CMessageBoxSink.h"
 #include "app/COptionDialog.h"
 #include "app/CPageBridge.h"
+#include "app/CRecorder.h"
 #include "app/CReportPage.h"
+#include "app/CReportView.h"
 #include "app/CVesmarDlg.h"
 #include "app/CVesmarSchemeHandler.h"
+#include "app/CWindowMenu.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeProcessInfo.h"
@@ -88,24 +92,41 @@ class MainWindowTest : public ::testing::Test {
     }
 
     CVesmarServices Services(IMessageSink& messages) {
-        return CVesmarServices{m_clock,
-                               m_windows,
-                               m_processes,
-                               m_folders,
-                               m_files,
-                               messages,
-                               [this] { return m_bDisplayLost; }};
+        return CVesmarServices{
+            m_clock,
+            m_windows,
+            m_processes,
+            m_folders,
+            m_files,
+            messages,
+            [this] { return m_bDisplayLost; },
+            AutostartHooks{
+                [] { return XdgAutostart().IsEnabled(); },
+                [](bool bOn) {
+                    XdgAutostart entry;
+                    const Status done =
+                        bOn ? entry.Enable(QCoreApplication::applicationFilePath().toStdU16String())
+                            : entry.Disable();
+                    return done ? QString() : QString::fromStdString(done.error().message);
+                }}};
     }
 
-    // A started main window, shown, with its page loaded and its bridge listening.
+    // A started recorder behind a main window, shown, with its page loaded and its bridge
+    // listening. The recorder (Recorder()) lives until the next Start or the test's end.
     std::unique_ptr<CVesmarDlg> Start(IMessageSink* messages = nullptr) {
-        auto dlg = std::make_unique<CVesmarDlg>(Services(messages ? *messages : m_messages));
-        QSignalSpy ready(dlg.get(), &CVesmarDlg::pageReady);
+        const CVesmarServices services = Services(messages ? *messages : m_messages);
+        m_pRecorder = std::make_unique<CRecorder>(services);
+        auto dlg = std::make_unique<CVesmarDlg>(services, *m_pRecorder);
+        m_pRecorder->SaveWhenClosed(*dlg);
+        QSignalSpy ready(&dlg->view(), &CReportView::pageReady);
         dlg->OnInitDialog();
+        m_pRecorder->Start();
         dlg->show();
         EXPECT_TRUE(WaitUntil([&] { return ready.count() > 0; })) << "page never got ready";
         return dlg;
     }
+
+    CRecorder& Recorder() { return *m_pRecorder; }
 
     QString LogDir() const { return m_home.path() + QStringLiteral("/Documents/Vesmar/Log/"); }
     QString LogFile(const char* date, const char* kind) const {
@@ -125,9 +146,10 @@ class MainWindowTest : public ::testing::Test {
             << date << "_" << kind;
     }
 
-    static void Tick(CVesmarDlg& dlg, int count = 1) {
-        for (int i = 0; i < count; ++i) dlg.OnTimer(dlg.timerId());
+    void Tick(int count = 1) {
+        for (int i = 0; i < count; ++i) m_pRecorder->OnTimer(m_pRecorder->timerId());
     }
+    void Checkpoint() { m_pRecorder->OnTimer(m_pRecorder->checkpointTimerId()); }
 
     ScopedTimeZone m_zone{"UTC0"};
     QTemporaryDir m_home;
@@ -138,6 +160,7 @@ class MainWindowTest : public ::testing::Test {
     PosixFileSystem m_files;
     FakeMessageSink m_messages;
     bool m_bDisplayLost = false;
+    std::unique_ptr<CRecorder> m_pRecorder;
 };
 
 // ---- Start, ticks, checkpoints and the day cycle as the window drives them ----
@@ -145,24 +168,24 @@ class MainWindowTest : public ::testing::Test {
 TEST_F(MainWindowTest, StartsWithNoFilesAndRunsBothTimers) {
     auto dlg = Start();
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Logging Application Time"));
-    EXPECT_EQ(Q(dlg->logDir()), LogDir());
+    EXPECT_EQ(Q(Recorder().logDir()), LogDir());
     EXPECT_TRUE(QDir(LogDir()).exists());
-    EXPECT_TRUE(dlg->dayCycle()->captions().empty());
-    EXPECT_TRUE(dlg->dayCycle()->filenames().empty());
-    EXPECT_EQ(dlg->dayCycle()->current(), kWednesday10);
+    EXPECT_TRUE(Recorder().dayCycle()->captions().empty());
+    EXPECT_TRUE(Recorder().dayCycle()->filenames().empty());
+    EXPECT_EQ(Recorder().dayCycle()->current(), kWednesday10);
     EXPECT_TRUE(m_messages.messages.empty());
 
     QMap<int, int> intervals;
-    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(dlg.get())) {
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(&Recorder())) {
         intervals[timer.timerId] = timer.interval;
     }
-    EXPECT_EQ(intervals.value(dlg->timerId()), 3000);
-    EXPECT_EQ(intervals.value(dlg->checkpointTimerId()), 60000);
+    EXPECT_EQ(intervals.value(Recorder().timerId()), 3000);
+    EXPECT_EQ(intervals.value(Recorder().checkpointTimerId()), 60000);
     EXPECT_FALSE(dlg->windowIcon().isNull());
 
-    Tick(*dlg);
-    EXPECT_EQ(dlg->dayCycle()->captions().entries().at(u"Editor - notes.txt"), 3);
-    EXPECT_EQ(dlg->dayCycle()->filenames().entries().at(u"editor"), 3);
+    Tick();
+    EXPECT_EQ(Recorder().dayCycle()->captions().entries().at(u"Editor - notes.txt"), 3);
+    EXPECT_EQ(Recorder().dayCycle()->filenames().entries().at(u"editor"), 3);
 }
 
 TEST_F(MainWindowTest, StartRemovesTheTemporaryFilesOfKilledSaves) {
@@ -180,7 +203,7 @@ TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
     WriteLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 600}, {u"Mail", 60}}));
     WriteLog("27_03_17", "Filename", *Table({{u"editor", 660}}));
     auto dlg = Start();
-    Tick(*dlg);
+    Tick();
     dlg->close();
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 603}, {u"Mail", 60}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 663}}));
@@ -188,12 +211,12 @@ TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
 
 TEST_F(MainWindowTest, CheckpointSavesUnderTheTablesDate) {
     auto dlg = Start();
-    Tick(*dlg, 2);
+    Tick(2);
     EXPECT_FALSE(QFile::exists(LogFile("27_03_17", "Caption")));
-    dlg->OnTimer(dlg->checkpointTimerId());
+    Checkpoint();
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
-    EXPECT_EQ(dlg->dayCycle()->captions().Total(), 6);  // a checkpoint empties nothing
+    EXPECT_EQ(Recorder().dayCycle()->captions().Total(), 6);  // a checkpoint empties nothing
 }
 
 struct DayCase {
@@ -237,11 +260,11 @@ TEST_F(MainWindowTest, DayCycleAcrossDates) {
         QDir(LogDir()).removeRecursively();
         m_clock.Set(c.start);
         auto dlg = Start();
-        Tick(*dlg);
+        Tick();
         m_clock.Set(c.later);
-        if (c.tickLater) Tick(*dlg);
+        if (c.tickLater) Tick();
         dlg->close();
-        ASSERT_TRUE(dlg->destroyed());
+        ASSERT_TRUE(Recorder().stopped());
         for (const auto& [date, seconds] : c.files) {
             if (seconds == 0) {
                 EXPECT_FALSE(QFile::exists(LogFile(date, "Caption"))) << date;
@@ -262,9 +285,9 @@ TEST_F(MainWindowTest, ClockSetBackKeepsTheEarlierDatesSeconds) {
     WriteLog("27_03_17", "Filename", *Table({{u"mail", 120}}));
     m_clock.Set(kThursdayFirstSeconds);
     auto dlg = Start();
-    Tick(*dlg);
+    Tick();
     m_clock.Set(kWednesdayLastSeconds);
-    Tick(*dlg);
+    Tick();
     dlg->close();
     ExpectLog("27_03_17", "Caption", *Table({{u"Mail", 120}, {u"Editor - notes.txt", 3}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"mail", 120}, {u"editor", 3}}));
@@ -274,7 +297,7 @@ TEST_F(MainWindowTest, TickWhileAMessageBoxIsOpenReturnsAtOnce) {
     CMessageBoxSink boxes;
     auto dlg = Start(&boxes);
     boxes.SetParent(dlg.get());
-    Tick(*dlg);
+    Tick();
     // A folder where the Caption file should go: the save fails, even for root.
     ASSERT_TRUE(QDir().mkpath(LogFile("27_03_17", "Caption") + QStringLiteral("/blocked")));
 
@@ -284,22 +307,22 @@ TEST_F(MainWindowTest, TickWhileAMessageBoxIsOpenReturnsAtOnce) {
     OnNextModal([&](QWidget* box) {
         ++boxesSeen;
         m_clock.Advance(86400);  // even a change of date must not start inside the box
-        Tick(*dlg, 3);
-        totalDuringBox = dlg->dayCycle()->captions().Total();
+        Tick(3);
+        totalDuringBox = Recorder().dayCycle()->captions().Total();
         QCoreApplication::processEvents();
         secondBox = QApplication::activeModalWidget() != box;
         qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
     });
-    dlg->OnTimer(dlg->checkpointTimerId());
+    Checkpoint();
     EXPECT_EQ(boxesSeen, 1);
     EXPECT_EQ(totalDuringBox, 3);
     EXPECT_FALSE(secondBox);
-    EXPECT_FALSE(dlg->dayCycle()->busy());
+    EXPECT_FALSE(Recorder().dayCycle()->busy());
     // The Filename file was written after the box; ticks run again.
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 3}}));
     QDir(LogFile("27_03_17", "Caption")).removeRecursively();
-    Tick(*dlg);
-    EXPECT_EQ(dlg->dayCycle()->captions().Total(), 3);  // the new date's first tick
+    Tick();
+    EXPECT_EQ(Recorder().dayCycle()->captions().Total(), 3);  // the new date's first tick
     dlg->close();
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
 }
@@ -310,24 +333,24 @@ TEST_F(MainWindowTest, EndRequestedWhileAMessageBoxIsOpenStillSaves) {
     CMessageBoxSink boxes;
     auto dlg = Start(&boxes);
     boxes.SetParent(dlg.get());
-    Tick(*dlg);
+    Tick();
     ASSERT_TRUE(QDir().mkpath(LogFile("27_03_17", "Caption") + QStringLiteral("/blocked")));
 
     bool destroyedDuringBox = true;
     OnNextModal([&](QWidget* box) {
-        Tick(*dlg);  // still recording: the date has not changed
+        Tick();  // still recording: the date has not changed
         QDir(LogFile("27_03_17", "Caption")).removeRecursively();
         dlg->close();  // as a signal or the end of the session would
-        destroyedDuringBox = dlg->destroyed();
+        destroyedDuringBox = Recorder().stopped();
         qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
     });
-    dlg->OnTimer(dlg->checkpointTimerId());
+    Checkpoint();
     EXPECT_FALSE(destroyedDuringBox);
-    EXPECT_FALSE(dlg->destroyed());
+    EXPECT_FALSE(Recorder().stopped());
 
     // The program ends once the box's loop has returned, and then the day is saved whole.
-    dlg->OnDestroy();
-    EXPECT_TRUE(dlg->destroyed());
+    Recorder().Stop();
+    EXPECT_TRUE(Recorder().stopped());
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
 }
@@ -340,7 +363,7 @@ TEST_F(MainWindowTest, AFailedCheckpointKeepsRecordingUntilTheFolderIsBack) {
     CMessageBoxSink boxes;
     auto dlg = Start(&boxes);
     boxes.SetParent(dlg.get());
-    Tick(*dlg);
+    Tick();
     const QString away = m_home.path() + QStringLiteral("/Log.away");
     const auto breakFolder = [&] {
         ASSERT_TRUE(QDir().rename(LogDir(), away));
@@ -358,15 +381,15 @@ TEST_F(MainWindowTest, AFailedCheckpointKeepsRecordingUntilTheFolderIsBack) {
     OnNextModal([&](QWidget* box) {
         firstText = qobject_cast<QMessageBox*>(box)->text();
         for (int minute = 0; minute < 3; ++minute) {
-            Tick(*dlg, 20);
+            Tick(20);
             ticks += 20;
-            dlg->OnTimer(dlg->checkpointTimerId());  // waits for this box: no second one
+            Checkpoint();  // waits for this box: no second one
             EXPECT_EQ(QApplication::activeModalWidget(), box);
         }
-        EXPECT_EQ(dlg->dayCycle()->captions().Total(), 3 * ticks);
+        EXPECT_EQ(Recorder().dayCycle()->captions().Total(), 3 * ticks);
         qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
     });
-    dlg->OnTimer(dlg->checkpointTimerId());
+    Checkpoint();
     EXPECT_TRUE(firstText.startsWith(QStringLiteral("File could not be opened")));
 
     // Still broken: the Filename save after the box, and two more checkpoints, meet the same
@@ -379,17 +402,17 @@ TEST_F(MainWindowTest, AFailedCheckpointKeepsRecordingUntilTheFolderIsBack) {
         },
         nullptr, 1500);
     for (int minute = 0; minute < 2; ++minute) {
-        Tick(*dlg, 20);
+        Tick(20);
         ticks += 20;
-        dlg->OnTimer(dlg->checkpointTimerId());
+        Checkpoint();
     }
     QTest::qWait(1700);
     EXPECT_FALSE(anotherBox);
 
     mendFolder();
-    Tick(*dlg);
+    Tick();
     ++ticks;
-    dlg->OnTimer(dlg->checkpointTimerId());
+    Checkpoint();
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3 * ticks}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 3 * ticks}}));
     dlg->close();
@@ -397,25 +420,26 @@ TEST_F(MainWindowTest, AFailedCheckpointKeepsRecordingUntilTheFolderIsBack) {
 
 TEST_F(MainWindowTest, SystemCommandCloseSavesAndStopsTheTimers) {
     auto dlg = Start();
-    Tick(*dlg);
+    Tick();
     dlg->OnSysCommand(0xF060);
-    EXPECT_TRUE(dlg->destroyed());
+    EXPECT_TRUE(Recorder().stopped());
     EXPECT_FALSE(dlg->isVisible());
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
-    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(dlg.get()).isEmpty());
-    Tick(*dlg);  // a late timer event changes nothing
-    EXPECT_EQ(dlg->dayCycle()->captions().Total(), 3);
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&Recorder()).isEmpty());
+    Tick();  // a late timer event changes nothing
+    EXPECT_EQ(Recorder().dayCycle()->captions().Total(), 3);
 }
 
 TEST_F(MainWindowTest, SigtermSavesAndClosesTheWindow) {
     auto dlg = Start();
-    Tick(*dlg, 2);
+    Tick(2);
     CExitSignalWatcher watcher;
     ASSERT_TRUE(watcher.active());
-    QObject::connect(&watcher, &CExitSignalWatcher::exitRequested, dlg.get(), &QWidget::close);
+    QObject::connect(&watcher, &CExitSignalWatcher::exitRequested, &Recorder(),
+                     &CRecorder::EndAtRequest);
     QSignalSpy requested(&watcher, &CExitSignalWatcher::exitRequested);
     std::raise(SIGTERM);
-    ASSERT_TRUE(WaitUntil([&] { return dlg->destroyed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Recorder().stopped(); }));
     EXPECT_EQ(requested.value(0).value(0).toInt(), SIGTERM);
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
@@ -423,11 +447,23 @@ TEST_F(MainWindowTest, SigtermSavesAndClosesTheWindow) {
 
 TEST_F(MainWindowTest, LostDisplaySavesAtTheNextTick) {
     auto dlg = Start();
-    Tick(*dlg, 2);
+    Tick(2);
     m_bDisplayLost = true;
-    Tick(*dlg);
-    EXPECT_TRUE(dlg->destroyed());
+    Tick();
+    EXPECT_TRUE(Recorder().stopped());
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
+}
+
+// Qt's X11 layer ends the process with exit() right after this warning, unwinding nothing: the
+// recorder saves and stops on the warning itself.
+TEST_F(MainWindowTest, QtsWarningOfABrokenX11ConnectionSavesFirst) {
+    auto dlg = Start();
+    Recorder().SaveWhenTheProgramEnds(*qApp);
+    Tick(2);
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    EXPECT_TRUE(Recorder().stopped());
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 6}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 6}}));
 }
 
 // ---- The page, its clicks and its views ----
@@ -467,7 +503,7 @@ QStringList PaneHtml(CReportPage& page) {
 }
 
 void ClickAt(CVesmarDlg& dlg, QPoint where, Qt::MouseButton button = Qt::LeftButton) {
-    QWidget* target = dlg.browser()->focusProxy();
+    QWidget* target = dlg.view().browser()->focusProxy();
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, button, Qt::NoModifier, where);
 }
@@ -479,7 +515,7 @@ QStringList Normalised(const ReportPanes& panes) {
 
 TEST_F(MainWindowTest, PageIsTheReportPageAsWritten) {
     auto dlg = Start();
-    const QVariant structure = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+    const QVariant structure = RunPageScript(*dlg->view().page(), QStringLiteral(R"((function () {
         const rules = Array.from(document.styleSheets[0].cssRules).map((r) => r.cssText);
         const walk = (e) => e.tagName + (e.id ? '#' + e.id : '') + (e.className ? '.' + e.className : '') +
             (e.children.length ? '[' + Array.from(e.children).map(walk).join(',') + ']' : '');
@@ -549,12 +585,12 @@ TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
     WriteLog("27_03_15", "Caption", *Table({{u"Monday & <tags>", 120}, {u"Terminal", 60}}));
     WriteLog("27_03_15", "Filename", *Table({{u"xterm", 180}}));
     auto dlg = Start();
-    Tick(*dlg, 2);
+    Tick(2);
     m_windows.foreground = kTerminal;
-    Tick(*dlg);
-    const QMap<QString, QPoint> at = ElementCentres(*dlg->page());
+    Tick();
+    const QMap<QString, QPoint> at = ElementCentres(*dlg->view().page());
 
-    CLogLocation location(dlg->logDir(), m_clock);
+    CLogLocation location(Recorder().logDir(), m_clock);
     FakeMessageSink quiet;
     CDailyLogFiles logFiles(m_files, quiet);
     struct Case {
@@ -573,14 +609,15 @@ TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
         ClickAt(*dlg, at.value(c.cell));
-        ASSERT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->page()).value(0) == c.title; }))
-            << PaneHtml(*dlg->page()).value(0).toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->view().page()).value(0) == c.title; }))
+            << PaneHtml(*dlg->view().page()).value(0).toStdString();
         const ReportPanes expected =
-            c.period ? RenderPeriodView(*c.period, dlg->dayCycle()->current(), m_clock, location,
-                                        logFiles)
-                     : RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
-                                       dlg->dayCycle()->current(), m_clock);
-        const QStringList shown = PaneHtml(*dlg->page());
+            c.period ? RenderPeriodView(*c.period, Recorder().dayCycle()->current(), m_clock,
+                                        location, logFiles)
+                     : RenderTodayView(Recorder().dayCycle()->captions(),
+                                       Recorder().dayCycle()->filenames(),
+                                       Recorder().dayCycle()->current(), m_clock);
+        const QStringList shown = PaneHtml(*dlg->view().page());
         EXPECT_EQ(shown, Normalised(expected));
         EXPECT_TRUE(shown.value(1).contains(QStringLiteral("Terminal")));
         if (c.period) {
@@ -592,7 +629,7 @@ TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
     // The charts came from the program's own scheme and were drawn.
     EXPECT_TRUE(WaitUntil([&] {
         return RunPageScript(
-                   *dlg->page(),
+                   *dlg->view().page(),
                    QStringLiteral("Array.from(document.images).every((i) => i.complete && "
                                   "i.naturalWidth > 0) && document.images.length === 2"),
                    kBridgeWorld)
@@ -600,7 +637,7 @@ TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
     }));
 
     // The option cell opens the options dialog and leaves the panes alone.
-    const QStringList before = PaneHtml(*dlg->page());
+    const QStringList before = PaneHtml(*dlg->view().page());
     bool opened = false;
     OnNextModal(
         [](QWidget* modal) {
@@ -610,7 +647,7 @@ TEST_F(MainWindowTest, EachCellDispatchesToItsViewWithTheReportsTexts) {
         &opened);
     ClickAt(*dlg, at.value("option"));
     EXPECT_TRUE(WaitUntil([&] { return opened; }));
-    EXPECT_EQ(PaneHtml(*dlg->page()), before);
+    EXPECT_EQ(PaneHtml(*dlg->view().page()), before);
 }
 
 TEST_F(MainWindowTest, ChartGetsTheQueryTheReportWrote) {
@@ -623,13 +660,13 @@ TEST_F(MainWindowTest, ChartGetsTheQueryTheReportWrote) {
     WriteLog("27_03_17", "Filename", *Table({{u"browser|x", 840}}));
     auto dlg = Start();
     QStringList drawn;
-    QObject::connect(dlg->schemeHandler(), &CVesmarSchemeHandler::chartDrawn,
+    QObject::connect(dlg->view().schemeHandler(), &CVesmarSchemeHandler::chartDrawn,
                      [&](const QString& query) { drawn << query; });
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
 
     const ReportPanes panes =
-        RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
-                        dlg->dayCycle()->current(), m_clock);
+        RenderTodayView(Recorder().dayCycle()->captions(), Recorder().dayCycle()->filenames(),
+                        Recorder().dayCycle()->current(), m_clock);
     QStringList written;
     for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
         const auto query = PaneChartQuery(*pane);
@@ -658,8 +695,8 @@ TEST_F(MainWindowTest, LongKeyWrapsInsideItsCellAndTheTableKeepsItsWidth) {
              *Table({{std::u16string(511, u'w'), 60}, {u"short caption", 30}}));
     auto dlg = Start();
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
-    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(1).isEmpty(); }));
-    const QVariantMap sizes = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->view().page()).value(1).isEmpty(); }));
+    const QVariantMap sizes = RunPageScript(*dlg->view().page(), QStringLiteral(R"((function () {
         const table = document.querySelector('#CaptionOrderPane table');
         const height = (row) => table.rows[row].getBoundingClientRect().height;
         return { table: table.getBoundingClientRect().width,
@@ -688,56 +725,56 @@ TEST_F(MainWindowTest, BigViewComesInStepsAndLeavingItRebuildsThePage) {
     WriteLog("27_03_16", "Filename", programs);
     auto dlg = Start();
     dlg->OnPeriodStat(CPageElement{QStringLiteral("monthStat")});
-    EXPECT_TRUE(dlg->rowsPending());
+    EXPECT_TRUE(dlg->view().rowsPending());
 
-    CLogLocation location(dlg->logDir(), m_clock);
+    CLogLocation location(Recorder().logDir(), m_clock);
     FakeMessageSink quiet;
     CDailyLogFiles logFiles(m_files, quiet);
-    const QStringList month = Normalised(
-        RenderPeriodView(Period::kMonth, dlg->dayCycle()->current(), m_clock, location, logFiles));
-    EXPECT_TRUE(WaitUntil([&] { return !dlg->rowsPending(); }, 60000));
-    EXPECT_EQ(PaneHtml(*dlg->page()), month);
+    const QStringList month = Normalised(RenderPeriodView(
+        Period::kMonth, Recorder().dayCycle()->current(), m_clock, location, logFiles));
+    EXPECT_TRUE(WaitUntil([&] { return !dlg->view().rowsPending(); }, 60000));
+    EXPECT_EQ(PaneHtml(*dlg->view().page()), month);
 
     // Today after the month: a new page, showing exactly the Today view.
-    const CReportPage* monthPage = dlg->page();
+    const CReportPage* monthPage = dlg->view().page();
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
-    EXPECT_NE(dlg->page(), monthPage);
-    const QStringList today =
-        Normalised(RenderTodayView(dlg->dayCycle()->captions(), dlg->dayCycle()->filenames(),
-                                   dlg->dayCycle()->current(), m_clock));
-    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->page()) == today; }));
+    EXPECT_NE(dlg->view().page(), monthPage);
+    const QStringList today = Normalised(
+        RenderTodayView(Recorder().dayCycle()->captions(), Recorder().dayCycle()->filenames(),
+                        Recorder().dayCycle()->current(), m_clock));
+    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->view().page()) == today; }));
 }
 
 TEST_F(MainWindowTest, MinimisedWindowDropsItsPageAndGetsTheViewBack) {
     WriteLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 600}, {u"a | b", 60}}));
     auto dlg = Start();
-    dlg->SetPageDiscardDelay(200);
+    dlg->view().SetPageDiscardDelay(200);
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
-    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(0).isEmpty(); }));
-    const QStringList shown = PaneHtml(*dlg->page());
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->view().page()).value(0).isEmpty(); }));
+    const QStringList shown = PaneHtml(*dlg->view().page());
 
     dlg->showMinimized();
-    ASSERT_TRUE(WaitUntil([&] { return dlg->page() == nullptr; }));
-    Tick(*dlg);  // recording goes on without a page
-    QSignalSpy ready(dlg.get(), &CVesmarDlg::pageReady);
+    ASSERT_TRUE(WaitUntil([&] { return dlg->view().page() == nullptr; }));
+    Tick();  // recording goes on without a page
+    QSignalSpy ready(&dlg->view(), &CReportView::pageReady);
     dlg->showNormal();
-    ASSERT_TRUE(WaitUntil([&] { return dlg->page() != nullptr && ready.count() > 0; }));
-    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->page()) == shown; }));
+    ASSERT_TRUE(WaitUntil([&] { return dlg->view().page() != nullptr && ready.count() > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->view().page()) == shown; }));
 }
 
 TEST_F(MainWindowTest, BannerAndPanesDispatchNothing) {
     auto dlg = Start();
-    Tick(*dlg);
-    ClickAt(*dlg, ElementCentres(*dlg->page()).value("dayStat"));
-    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(0).isEmpty(); }));
-    const QStringList shown = PaneHtml(*dlg->page());
-    Tick(*dlg, 40);  // a new today view would now read 2 min
+    Tick();
+    ClickAt(*dlg, ElementCentres(*dlg->view().page()).value("dayStat"));
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->view().page()).value(0).isEmpty(); }));
+    const QStringList shown = PaneHtml(*dlg->view().page());
+    Tick(40);  // a new today view would now read 2 min
     QFile::remove(LogFile("27_03_17", "Caption"));
 
     auto* bridge = dlg->findChild<CPageBridge*>();
     ASSERT_NE(bridge, nullptr);
     QSignalSpy clicks(bridge, &CPageBridge::documentClicked);
-    const QMap<QString, QPoint> at = ElementCentres(*dlg->page());
+    const QMap<QString, QPoint> at = ElementCentres(*dlg->view().page());
     // The edge of a pane lies beside its 700-pixel table: there the pane itself is clicked.
     for (const char* where : {"banner", "titleText", "TitlePane", "reportCell", "captionPaneEdge",
                               "FilenameOrderPane"}) {
@@ -750,7 +787,7 @@ TEST_F(MainWindowTest, BannerAndPanesDispatchNothing) {
     EXPECT_TRUE(sources.contains(QStringLiteral("CaptionOrderPane")))
         << sources.join(u',').toStdString();
     QCoreApplication::processEvents();
-    EXPECT_EQ(PaneHtml(*dlg->page()), shown);
+    EXPECT_EQ(PaneHtml(*dlg->view().page()), shown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(QFile::exists(LogFile("27_03_17", "Caption")));  // no period view ran
 }
@@ -763,16 +800,17 @@ TEST_F(MainWindowTest, PageStaysOnTheReport) {
         QStringLiteral("<a id=\"away\" href=\"%1\">away</a>").arg(elsewhere.toString());
     for (const char* attempt : {"link", "reload", "typed"}) {
         SCOPED_TRACE(attempt);
-        dlg->SetElementHtml(QStringLiteral("TitlePane"), link);
-        ASSERT_TRUE(WaitUntil([&] { return ElementCentres(*dlg->page()).contains("away"); }));
-        const QStringList shown = PaneHtml(*dlg->page());
+        dlg->view().SetElementHtml(QStringLiteral("TitlePane"), link);
+        ASSERT_TRUE(
+            WaitUntil([&] { return ElementCentres(*dlg->view().page()).contains("away"); }));
+        const QStringList shown = PaneHtml(*dlg->view().page());
         const std::string how = attempt;
-        if (how == "link") ClickAt(*dlg, ElementCentres(*dlg->page()).value("away"));
-        if (how == "reload") dlg->page()->triggerAction(QWebEnginePage::Reload);
-        if (how == "typed") dlg->page()->setUrl(elsewhere);
+        if (how == "link") ClickAt(*dlg, ElementCentres(*dlg->view().page()).value("away"));
+        if (how == "reload") dlg->view().page()->triggerAction(QWebEnginePage::Reload);
+        if (how == "typed") dlg->view().page()->setUrl(elsewhere);
         QTest::qWait(1500);
-        EXPECT_EQ(dlg->page()->url(), PageUrl());
-        EXPECT_EQ(PaneHtml(*dlg->page()), shown);
+        EXPECT_EQ(dlg->view().page()->url(), PageUrl());
+        EXPECT_EQ(PaneHtml(*dlg->view().page()), shown);
     }
 }
 
@@ -780,7 +818,7 @@ TEST_F(MainWindowTest, PageStaysOnTheReport) {
 
 TEST_F(MainWindowTest, OptionsKeepTheirFlagsOnlyThroughOk) {
     auto dlg = Start();
-    const QPoint option = ElementCentres(*dlg->page()).value("option");
+    const QPoint option = ElementCentres(*dlg->view().page()).value("option");
     struct Case {
         const char* end;
         bool kept;
@@ -861,7 +899,7 @@ TEST_F(MainWindowTest, AboutOpensFromCommandsInItsRange) {
             EXPECT_EQ(text, QStringLiteral("About Vesmar/Vesmar, Version 1.0"));
         }
     }
-    EXPECT_FALSE(dlg->destroyed());
+    EXPECT_FALSE(Recorder().stopped());
 }
 
 // The page's faces: Arial resolves to a font with its metrics (the package depends on one), and
@@ -869,7 +907,7 @@ TEST_F(MainWindowTest, AboutOpensFromCommandsInItsRange) {
 // the engine's default serif. Widths of the same text in each face tell which face was used.
 TEST_F(MainWindowTest, PageFacesHaveArialMetrics) {
     auto dlg = Start();
-    const QVariantMap widths = RunPageScript(*dlg->page(), QStringLiteral(R"((function () {
+    const QVariantMap widths = RunPageScript(*dlg->view().page(), QStringLiteral(R"((function () {
             const width = (family, weight) => {
                 const span = document.createElement('span');
                 span.style.fontFamily = family;
@@ -900,7 +938,7 @@ TEST_F(MainWindowTest, PageFacesHaveArialMetrics) {
 TEST_F(MainWindowTest, PageIsDrawnInSoftwareWithNoGlDriverLoaded) {
     auto dlg = Start();
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
-    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->page()).value(0).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !PaneHtml(*dlg->view().page()).value(0).isEmpty(); }));
     EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
     // Drawn all the same: the banner's colours and the table's text reach the window.
     QSet<QRgb> colours;
@@ -931,17 +969,17 @@ TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
     const QString entry = config + QStringLiteral("/autostart/vesmar.desktop");
     ASSERT_EQ(QString::fromStdString(XdgAutostart::EntryPath()), entry);
     auto dlg = Start();
-    QAction* item = dlg->startAtLoginAction();
+    QAction* item = dlg->windowMenu().startAtLoginAction();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Start at &login"));
-    EXPECT_TRUE(dlg->systemMenu()->actions().contains(item));
+    EXPECT_TRUE(dlg->windowMenu().menu()->actions().contains(item));
 
     // Opens the window menu as the user does and says whether the item shows checked.
     const auto checkedInMenu = [&]() -> bool {
         ClickAt(*dlg, QPoint(400, 300), Qt::RightButton);
         EXPECT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
         const bool checked = item->isChecked();
-        dlg->systemMenu()->close();
+        dlg->windowMenu().menu()->close();
         EXPECT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
         return checked;
     };
@@ -991,7 +1029,7 @@ TEST_F(MainWindowTest, WindowMenuOffersAboutInsteadOfTheBrowserMenu) {
     ClickAt(*dlg, QPoint(400, 300), Qt::RightButton);
     ASSERT_TRUE(WaitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    EXPECT_EQ(menu, dlg->systemMenu());
+    EXPECT_EQ(menu, dlg->windowMenu().menu());
     const QList<QAction*> actions = menu->actions();
     ASSERT_GE(actions.size(), 2);
     EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());

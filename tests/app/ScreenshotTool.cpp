@@ -9,7 +9,9 @@
 #include <QWebEngineScript>
 #include <cstdio>
 
+#include "app/CRecorder.h"
 #include "app/CReportPage.h"
+#include "app/CReportView.h"
 #include "app/CVesmarDlg.h"
 #include "app/CVesmarSchemeHandler.h"
 #include "app/Resources.h"
@@ -95,20 +97,26 @@ int TakeScreenshots(const QString& outDir) {
         }
     }
 
-    CVesmarDlg dlg(CVesmarServices{clock, windows, processes, folders, files, messages, {}});
+    const CVesmarServices services{clock, windows, processes, folders, files, messages, {}, {}};
+    CRecorder recorder(services);
+    CVesmarDlg dlg(services, recorder);
+    recorder.SaveWhenClosed(dlg);
     bool ready = false;
-    QObject::connect(&dlg, &CVesmarDlg::pageReady, [&] { ready = true; });
+    QObject::connect(&dlg.view(), &CReportView::pageReady, [&] { ready = true; });
     dlg.OnInitDialog();
+    recorder.Start();
     dlg.show();
     if (!test::WaitUntil([&] { return ready; })) return 1;
     // Today so far: half of a day of work, every window in turn (20 ticks make a minute).
     for (std::size_t i = 0; i < std::size(kWork); ++i) {
         windows.foreground = i + 1;
-        for (int tick = 0; tick < kWork[i].minutes * 10; ++tick) dlg.OnTimer(dlg.timerId());
+        for (int tick = 0; tick < kWork[i].minutes * 10; ++tick) {
+            recorder.OnTimer(recorder.timerId());
+        }
     }
 
     int failures = 0;
-    const std::pair<const char*, HRESULT (CVesmarDlg::*)(const CPageElement&)> views[] = {
+    const std::pair<const char*, void (CVesmarDlg::*)(const CPageElement&)> views[] = {
         {"dayStat", &CVesmarDlg::OnDayStat},
         {"weekStat", &CVesmarDlg::OnPeriodStat},
         {"sevenDaysStat", &CVesmarDlg::OnPeriodStat},
@@ -119,7 +127,7 @@ int TakeScreenshots(const QString& outDir) {
         test::WaitUntil(
             [&] {
                 return test::RunPageScript(
-                           *dlg.page(),
+                           *dlg.view().page(),
                            QStringLiteral("document.images.length === 2 && "
                                           "Array.from(document.images).every("
                                           "(i) => i.complete && i.naturalWidth > 0)"),

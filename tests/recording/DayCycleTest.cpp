@@ -14,7 +14,6 @@
 #include "storage/DailyLogFile.h"
 #include "storage/DailyLogStore.h"
 #include "storage/LogLocation.h"
-#include "storage/SaveMessageFilter.h"
 
 namespace vesmar {
 namespace {
@@ -191,69 +190,6 @@ TEST_F(DayCycleTest, TickWhileAMessageBoxIsOpenReturnsAtOnce) {
     EXPECT_EQ(cycle.captions().size(), 1u);
     EXPECT_EQ(cycle.captions().entries().at(u"Inbox"), 3);
     EXPECT_EQ(cycle.lastSave(), kMarch28 + 1);
-}
-
-TEST_F(DayCycleTest, TicksGoOnWhileAFailedSavesBoxWaitsAndTheNextSaveKeepsThemAll) {
-    // The program's own stack: checkpoint failures pass the repeat filter before the "box".
-    std::vector<std::u16string> logged;
-    CSaveMessageFilter filter(messages,
-                              [&](std::u16string_view text) { logged.emplace_back(text); });
-    CDailyLogFiles filteredFiles{files, filter};
-    CDailyLogStore filteredStore{location, filteredFiles};
-    CDayCycle program{clock, filteredStore, sampler};
-    const auto checkpoint = [&] {
-        return filter.RunSave(SaveOrigin::kCheckpoint, [&] { return program.SaveNow(); });
-    };
-
-    TimeValue t = kMarch27 + 9 * kHour;
-    clock.Set(t);
-    program.Start();
-    const auto tick = [&] {
-        t += 3;
-        clock.Set(t);
-        program.OnTimer(3000);
-    };
-    tick();
-
-    // The folder becomes unwritable; the first checkpoint's box stays open over three more
-    // checkpoints, a minute of ticks each, and the folder is writable again before it closes.
-    files.writeFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, {}};
-    int ticksInBox = 0;
-    bool boxSeen = false;
-    messages.onShow = [&](std::u16string_view) {
-        if (std::exchange(boxSeen, true)) return;
-        for (int minute = 0; minute < 3; ++minute) {
-            for (int i = 0; i < 20; ++i, ++ticksInBox) tick();
-            EXPECT_FALSE(checkpoint());  // cannot run inside the box: nothing to show either
-        }
-        EXPECT_EQ(program.captions().Total(), 3 + 3 * ticksInBox);
-    };
-    checkpoint();
-    EXPECT_EQ(ticksInBox, 60);
-    EXPECT_EQ(messages.messages, std::vector<std::u16string>{u"File could not be opened 5\n"});
-    // The Filename save after the box met the same failure: to the log, not a second box.
-    EXPECT_EQ(logged.size(), 1u);
-
-    // Further checkpoints with the same failure stay off the screen; the ticks go on.
-    for (int minute = 0; minute < 2; ++minute) {
-        for (int i = 0; i < 20; ++i) tick();
-        EXPECT_TRUE(checkpoint());
-    }
-    EXPECT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(logged.size(), 5u);
-
-    files.writeFailure.reset();
-    tick();
-    EXPECT_TRUE(checkpoint());
-    const std::int64_t recorded = t - (kMarch27 + 9 * kHour);
-    EXPECT_EQ(recorded, 3 * (1 + 60 + 40 + 1));
-    EXPECT_EQ(FileSeconds(Path(u"09_03_27", kCaptionKind), u"Untitled - Notepad"), recorded);
-    EXPECT_EQ(FileSeconds(Path(u"09_03_27", kFilenameKind), u"notepad"), recorded);
-
-    // Over: the next failure is news and gets its box.
-    files.nextFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, {}};
-    checkpoint();
-    EXPECT_EQ(messages.messages.size(), 2u);
 }
 
 }  // namespace

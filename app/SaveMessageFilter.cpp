@@ -1,9 +1,13 @@
-#include "storage/SaveMessageFilter.h"
+#include "app/SaveMessageFilter.h"
 
 namespace vesmar {
 
 void CSaveMessageFilter::ShowMessage(std::u16string_view text) {
     ++m_nMessages;
+    if (m_bQuiet || (m_displayLost && m_displayLost())) {
+        m_logged(text);
+        return;
+    }
     if (m_origin == SaveOrigin::kCheckpoint && text == m_lastShown) {
         m_logged(text);
         return;

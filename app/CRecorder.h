@@ -1,0 +1,111 @@
+// Records the user's time: owns the log folder and what saves to it (the save messages' filter,
+// the log files, the store) and the day cycle with its two tables; runs the sampling tick and
+// the checkpoint; and saves on every way out of the program: the window closed, a signal or the
+// desktop session asking it to end, the application quitting, the desktop's connection lost at
+// a tick, and Qt ending the process when its X11 or Wayland connection breaks.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/CVesmarServices.h"
+#include "app/DisplayLossGuard.h"
+#include "app/SaveMessageFilter.h"
+#include "recording/ActivitySampler.h"
+#include "recording/DayCycle.h"
+#include "storage/DailyLogFile.h"
+#include "storage/DailyLogStore.h"
+#include "storage/LogLocation.h"
+
+class QGuiApplication;
+
+namespace vesmar {
+
+class CRecorder : public QObject {
+    Q_OBJECT
+  public:
+    // The tick period, and the basis of the seconds credited per tick.
+    static constexpr int kElapseMs = 3000;
+    // How often the tables are saved besides the change of date, period views and exit, so a
+    // crash costs at most this much recording.
+    static constexpr int kCheckpointMs = 60000;
+
+    explicit CRecorder(const CVesmarServices& services);
+    // Saves as Stop does, unless that has run.
+    ~CRecorder() override;
+    CRecorder(const CRecorder&) = delete;
+    CRecorder& operator=(const CRecorder&) = delete;
+
+    // The start of recording, in order: the log folder, the files and store the tables are saved
+    // to and loaded from, the day cycle (which loads today's files into its two tables), then
+    // the sampling timer and the checkpoint. Call once.
+    void Start();
+
+    // A timer event: the sampling tick, or the checkpoint save. Once the display is gone, saves
+    // and ends the program instead.
+    void OnTimer(int nIDEvent);
+
+    // Saves the tables through the day cycle, its messages marked with who asked. True when
+    // there is nothing to save yet or the save ran; false while an earlier one waits on a box.
+    bool Save(SaveOrigin origin);
+
+    // Saves as the user asks (the desktop session ends). Nothing before Start or after Stop.
+    void SaveNow();
+
+    // The end of recording: the tables are saved under their date and the timers stop. Runs
+    // once; later calls do nothing. Asked while a message box of an earlier save or load is
+    // open, it does nothing, since nothing can be saved inside that step: whoever ends the
+    // program calls again once the box's loop has returned.
+    void Stop();
+
+    // The ways out. Closing window stops recording.
+    void SaveWhenClosed(QWidget& window);
+    // The session's end saves; the application quitting, and Qt ending the process on a lost
+    // display, save without a box.
+    void SaveWhenTheProgramEnds(QGuiApplication& app);
+    // Something outside asks the program to end (a signal): no box will be answered any more;
+    // the window closes, which saves, and the program quits.
+    void EndAtRequest();
+
+    // Nothing before Start.
+    const CDayCycle* dayCycle() const { return m_pDayCycle.get(); }
+    const std::u16string& logDir() const { return m_strLogDir; }
+    // Valid after Start.
+    const CLogLocation& location() const { return *m_pLocation; }
+    CDailyLogFiles& logFiles() { return *m_pLogFiles; }
+    int timerId() const { return m_nTimerID; }
+    int checkpointTimerId() const { return m_nCheckpointTimerID; }
+    bool stopped() const { return m_bStopped; }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Qt is about to end the process: the files are saved, without a box.
+    void SaveBeforeQtEnds(DisplayLoss loss);
+
+    CVesmarServices m_services;
+    CActivitySampler m_sampler;
+    CSaveMessageFilter m_saveMessages;
+
+    int m_nElapse = kElapseMs;
+    int m_nTimerID = 0;
+    int m_nCheckpointTimerID = 0;
+    std::u16string m_strLogDir;
+
+    // Made by Start once the log folder is known, in this order of dependence.
+    std::unique_ptr<CLogLocation> m_pLocation;
+    std::unique_ptr<CDailyLogFiles> m_pLogFiles;
+    std::unique_ptr<CDailyLogStore> m_pStore;
+    std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
+    bool m_bStopped = false;
+
+    QPointer<QWidget> m_pWindow;  // the window whose closing stops recording
+    std::unique_ptr<CDisplayLossGuard> m_pDisplayLossGuard;
+};
+
+}  // namespace vesmar
