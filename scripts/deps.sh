@@ -1,28 +1,92 @@
 #!/usr/bin/env bash
-# Installs what Vesmar needs to build, test and run on Debian 12.
+# The Debian 12 packages Vesmar needs, each named once, by what it is needed for; installs those
+# of the groups asked for that are missing (with sudo when not root).
+#
+#   scripts/deps.sh run        building and running Vesmar (scripts/run.sh)
+#   scripts/deps.sh headless   run, plus the virtual display run.sh starts where there is none
+#   scripts/deps.sh test       everything: run, headless and what the checks use
+#                              (scripts/test.sh, CI)
+#   scripts/deps.sh --list GROUP...   prints the packages, one a line, and installs nothing
+#
+# What running needs comes without apt's recommended extras: they are what would bring a second
+# desktop or a network manager. The test tools keep theirs, which the desktops the end-to-end
+# tests start rely on.
 set -euo pipefail
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+
+# Building Vesmar.
+build=(
+  g++ cmake ninja-build pkg-config nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6opengl6-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev
-  xvfb xauth openbox x11-utils xdotool wmctrl librsvg2-bin fonts-nanum
+  libwayland-dev libwayland-bin  # the wlroots protocol
+)
+# Running it, beyond the libraries the build brings.
+run=(
+  libqt6webenginecore6-bin  # the web engine's helper process
+  qt6-wayland               # the window on Wayland
+  fonts-liberation2         # the page's Arial, by its metrics
+  fonts-nanum               # the options dialog's Korean labels
+)
+# A display for a machine without one: X server and window manager.
+headless=(xvfb openbox)
+# The checks: the tests, the format check, the sanitizer and fuzz builds, the Debian package.
+test=(
+  git clang clang-format libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xauth x11-utils xdotool wmctrl librsvg2-bin
   xterm  # a real COMPOUND_TEXT title in the X11 tests
-  qt6-wayland libwayland-dev libwayland-bin  # the window on Wayland; the wlroots protocol
-  lintian appstream desktop-file-utils man-db fonts-liberation2  # the Debian package, checked
+  dpkg-dev file lintian appstream desktop-file-utils man-db
   # The desktops the Wayland end-to-end tests start headless.
   dbus xwayland x11-xserver-utils sway kwin-wayland
   gnome-shell python3-dbusmock gjs libglib2.0-bin
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+
+list=0
+if [ "${1:-}" = "--list" ]; then
+  list=1
+  shift
+fi
+[ $# -gt 0 ] || set -- test
+lean=()
+full=()
+for group in "$@"; do
+  case $group in
+  run) lean+=("${build[@]}" "${run[@]}") ;;
+  headless) lean+=("${build[@]}" "${run[@]}" "${headless[@]}") ;;
+  test)
+    lean+=("${build[@]}" "${run[@]}" "${headless[@]}")
+    full+=("${test[@]}")
+    ;;
+  *)
+    echo "usage: $0 [--list] run|headless|test..." >&2
+    exit 2
+    ;;
+  esac
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+if [ "$list" = 1 ]; then
+  printf '%s\n' "${lean[@]}" "${full[@]}" | sort -u
+  exit 0
+fi
+
+missing() {  # prints those of its arguments that are not installed
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing_lean < <(missing "${lean[@]}" | sort -u)
+mapfile -t missing_full < <(missing "${full[@]}" | sort -u)
+[ ${#missing_lean[@]} -gt 0 ] || [ ${#missing_full[@]} -gt 0 ] || exit 0
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+"${apt[@]}" update -qq
+if [ ${#missing_lean[@]} -gt 0 ]; then
+  echo "Installing: ${missing_lean[*]}"
+  "${apt[@]}" install -y -qq --no-install-recommends "${missing_lean[@]}"
+fi
+if [ ${#missing_full[@]} -gt 0 ]; then
+  echo "Installing for the checks: ${missing_full[*]}"
+  "${apt[@]}" install -y -qq "${missing_full[@]}"
 fi

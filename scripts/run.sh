@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Vesmar and starts it. Without a display it says so and starts
-# it on a virtual one (Xvfb with the openbox window manager) instead of failing.
+# Installs what building and running Vesmar needs and is missing (nothing the tests alone use),
+# builds Vesmar and starts it. Without a display it says so and starts it on a virtual one (Xvfb
+# with the openbox window manager) instead of failing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  scripts/deps.sh run
+else
+  scripts/deps.sh headless
+fi
 cmake -S . -B build/run -G Ninja -DVESMAR_BUILD_TESTS=OFF -DVESMAR_BUILD_BENCH=OFF >/dev/null
 cmake --build build/run --target vesmar
 

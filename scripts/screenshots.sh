@@ -4,7 +4,7 @@
 # (fonts-nanum). Installs what is missing and builds first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 cmake -S . -B build/screenshots -G Ninja -DVESMAR_BUILD_BENCH=OFF >/dev/null
 cmake --build build/screenshots --target vesmar_screenshots
 # The screenshot tool is test tooling and runs like the GUI tests (throw-away home, Xvfb).

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs every check: the tests (plain and under
-# AddressSanitizer + UndefinedBehaviorSanitizer), the format check and a bounded fuzz run.
+# AddressSanitizer + UndefinedBehaviorSanitizer), the format check, the Debian package (built and
+# checked; installed system-wide only with CI=true or VESMAR_INSTALL_PACKAGE=1) and a bounded fuzz
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/deps.sh
+scripts/deps.sh test
 jobs=$(nproc)
 
 echo "== format check"
@@ -15,18 +17,31 @@ cmake -S . -B build/release -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=g++
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-echo "== Debian package: build, install, check"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "== Debian package: build and check"
 rm -f build/release/vesmar_*.deb
 (cd build/release && cpack -G DEB)
 deb=$(ls "$root"/build/release/vesmar_*_amd64.deb)
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
-/usr/bin/vesmar --version
-/usr/bin/vesmar-report --version
-desktop-file-validate /usr/share/applications/vesmar.desktop
-appstreamcli validate --no-net "$(dpkg -L vesmar | grep "/metainfo/.*\.metainfo\.xml$")"
 lintian --fail-on error "$deb"
+# The package's files as they would land, checked where they are unpacked.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+"$unpacked"/usr/bin/vesmar --version
+"$unpacked"/usr/bin/vesmar-report --version
+desktop-file-validate "$unpacked"/usr/share/applications/vesmar.desktop
+appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+# Installed system-wide only in CI or when asked: on a developer's machine the package would
+# replace their own copy of Vesmar.
+if [ "${CI:-}" = true ] || [ "${VESMAR_INSTALL_PACKAGE:-}" = 1 ]; then
+  echo "== Debian package: install"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
+  /usr/bin/vesmar --version
+  /usr/bin/vesmar-report --version
+  desktop-file-validate /usr/share/applications/vesmar.desktop
+  appstreamcli validate --no-net "$(dpkg -L vesmar | grep "/metainfo/.*\.metainfo\.xml$")"
+fi
 for page in build/release/packaging/man/*.1; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   if [ -n "$warnings" ]; then

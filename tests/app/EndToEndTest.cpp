@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,11 +21,17 @@ namespace {
 
 const QString kVesmarTitle = QStringLiteral("Logging Application Time");
 
-// What the window manager and xdotool say, trimmed; empty on failure.
-QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 20000) {
+// What the window manager and xdotool say, trimmed; empty on failure. They work on the test's
+// display, or on display when one is given.
+QString RunTool(const QString& program, const QStringList& args, const QString& display = {}) {
     QProcess process;
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, args);
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!process.waitForFinished(20000)) {
         process.kill();
         process.waitForFinished();
         return {};
@@ -35,11 +42,12 @@ QString RunTool(const QString& program, const QStringList& args, int timeoutMs =
 // The id of the window with exactly this title, waiting for it to appear. xdotool gives up with
 // an X error when some window goes away during its search (the web engine makes and drops
 // windows while it starts), so a search that ends empty-handed is tried again.
-QString WaitForWindow(const QString& title) {
+QString WaitForWindow(const QString& title, const QString& display = {}) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const QString found = RunTool(QStringLiteral("xdotool"),
                                       {QStringLiteral("search"), QStringLiteral("--sync"),
-                                       QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                                       QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)},
+                                      display)
                                   .section(u'\n', 0, 0);
         if (!found.isEmpty()) return found;
         QThread::msleep(200);
@@ -346,7 +354,18 @@ TEST_F(EndToEndTest, AutostartEntryStartsMinimised) {
     RunTool(QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
              QStringLiteral("300"), QStringLiteral("click"), QStringLiteral("3")});
-    QThread::msleep(700);
+    // The menu is up once a second window of the program shows.
+    const auto menuShown = [&] {
+        const QStringList shown =
+            RunTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--class"), QStringLiteral("^vesmar$")})
+                .split(u'\n', Qt::SkipEmptyParts);
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const QString& id) { return id != window; });
+    };
+    for (int i = 0; i < 100 && !menuShown(); ++i) QThread::msleep(100);
+    ASSERT_TRUE(menuShown());
     RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("l")});
     for (int i = 0; i < 50 && !QFile::exists(entryPath); ++i) QThread::msleep(100);
     ASSERT_TRUE(QFile::exists(entryPath));
@@ -407,7 +426,10 @@ TEST(EndToEndLostDisplayTest, SavesWhenTheXServerDies) {
     vesmar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     vesmar.start(QStringLiteral(VESMAR_BINARY), {});
     ASSERT_TRUE(vesmar.waitForStarted());
-    QThread::sleep(10);  // start-up and at least one tick, well before the first checkpoint
+    // Its window shows once its timers run; then at least one tick, well before the first
+    // checkpoint.
+    ASSERT_FALSE(WaitForWindow(kVesmarTitle, display).isEmpty());
+    QThread::sleep(5);
     ASSERT_EQ(vesmar.state(), QProcess::Running);
     const QString caption = home.path() + QStringLiteral("/Documents/Vesmar/Log/") +
                             QDate::currentDate().toString(QStringLiteral("yy_MM_dd")) +

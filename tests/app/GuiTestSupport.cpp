@@ -62,6 +62,21 @@ void OnNextModal(std::function<void(QWidget*)> action, bool* ran, int timeoutMs)
     poll->start(20);
 }
 
+EveryModal::EveryModal(std::function<void(QWidget*)> action) : m_poll(std::make_unique<QTimer>()) {
+    QObject::connect(m_poll.get(), &QTimer::timeout, m_poll.get(),
+                     [action = std::move(action), answered = QPointer<QWidget>()]() mutable {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr || !modal->isVisible() || modal == answered) return;
+                         answered = modal;
+                         action(modal);
+                         // A dialog shown again later is a new opening.
+                         if (answered != nullptr && !answered->isVisible()) answered = nullptr;
+                     });
+    m_poll->start(20);
+}
+
+EveryModal::~EveryModal() = default;
+
 QByteArray ReadFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};

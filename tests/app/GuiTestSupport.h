@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <ostream>
 
+class QTimer;
 class QWebEnginePage;
 class QWidget;
 
@@ -27,6 +29,19 @@ QString NormaliseInnerHtml(const QString& html);
 // Arranges for action to run on the next modal dialog that opens; it runs inside that dialog's
 // event loop. Returns at once; the flag tells whether it ran.
 void OnNextModal(std::function<void(QWidget*)> action, bool* ran = nullptr, int timeoutMs = 15000);
+
+// Answers every modal dialog that opens while it lives with action, run inside that dialog's
+// event loop, so that a test can count the dialogs a step opened and tell which step did.
+class EveryModal {
+  public:
+    explicit EveryModal(std::function<void(QWidget*)> action);
+    ~EveryModal();
+    EveryModal(const EveryModal&) = delete;
+    EveryModal& operator=(const EveryModal&) = delete;
+
+  private:
+    std::unique_ptr<QTimer> m_poll;
+};
 
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);

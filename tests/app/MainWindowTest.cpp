@@ -46,6 +46,7 @@
 namespace vesmar {
 namespace {
 
+using test::EveryModal;
 using test::NormaliseInnerHtml;
 using test::OnNextModal;
 using test::ReadFileBytes;
@@ -393,21 +394,26 @@ TEST_F(MainWindowTest, AFailedCheckpointKeepsRecordingUntilTheFolderIsBack) {
     EXPECT_TRUE(firstText.startsWith(QStringLiteral("File could not be opened")));
 
     // Still broken: the Filename save after the box, and two more checkpoints, meet the same
-    // failure and say so on standard error only.
-    bool anotherBox = false;
-    OnNextModal(
-        [&](QWidget* box) {
-            anotherBox = true;
+    // failure and say so on standard error only. A save asked for then shows the failure again:
+    // its box is the first since the one left open.
+    QStringList boxesFrom;  // the step that was running when each box opened
+    {
+        QString running = QStringLiteral("checkpoint");
+        EveryModal answer([&](QWidget* box) {
+            boxesFrom << running;
             qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
-        },
-        nullptr, 1500);
-    for (int minute = 0; minute < 2; ++minute) {
-        Tick(20);
-        ticks += 20;
-        Checkpoint();
+        });
+        for (int minute = 0; minute < 2; ++minute) {
+            Tick(20);
+            ticks += 20;
+            Checkpoint();
+        }
+        running = QStringLiteral("save asked for");
+        Recorder().SaveNow();
     }
-    QTest::qWait(1700);
-    EXPECT_FALSE(anotherBox);
+    ASSERT_FALSE(boxesFrom.isEmpty());
+    EXPECT_EQ(boxesFrom.count(QStringLiteral("save asked for")), boxesFrom.size())
+        << boxesFrom.join(u',').toStdString();
 
     mendFolder();
     Tick();
@@ -805,10 +811,12 @@ TEST_F(MainWindowTest, PageStaysOnTheReport) {
             WaitUntil([&] { return ElementCentres(*dlg->view().page()).contains("away"); }));
         const QStringList shown = PaneHtml(*dlg->view().page());
         const std::string how = attempt;
+        // Refused or not, the navigation ends with the page's load finishing.
+        QSignalSpy finished(dlg->view().page(), &QWebEnginePage::loadFinished);
         if (how == "link") ClickAt(*dlg, ElementCentres(*dlg->view().page()).value("away"));
         if (how == "reload") dlg->view().page()->triggerAction(QWebEnginePage::Reload);
         if (how == "typed") dlg->view().page()->setUrl(elsewhere);
-        QTest::qWait(1500);
+        ASSERT_TRUE(WaitUntil([&] { return finished.count() > 0; }));
         EXPECT_EQ(dlg->view().page()->url(), PageUrl());
         EXPECT_EQ(PaneHtml(*dlg->view().page()), shown);
     }
@@ -880,24 +888,31 @@ TEST_F(MainWindowTest, AboutOpensFromCommandsInItsRange) {
         unsigned command;
         bool opens;
     };
-    for (const Case c :
-         {Case{0x0010, true}, Case{0x0011, true}, Case{0x001F, true}, Case{0x0020, false}}) {
-        bool ran = false;
-        QString text;
-        OnNextModal(
-            [&text](QWidget* modal) {
-                auto* about = qobject_cast<CAboutDlg*>(modal);
-                ASSERT_NE(about, nullptr);
-                text = about->windowTitle() + u'/' + about->versionLabel()->text();
-                QTest::mouseClick(about->okButton(), Qt::LeftButton);
-            },
-            &ran, c.opens ? 15000 : 500);
-        dlg->OnSysCommand(c.command);
-        if (!c.opens) QTest::qWait(700);
-        EXPECT_EQ(ran, c.opens) << std::hex << c.command;
-        if (c.opens) {
-            EXPECT_EQ(text, QStringLiteral("About Vesmar/Vesmar, Version 1.0"));
+    // The last case, 0x0010 again, is the point by which a box of the command outside the range
+    // before it would have opened.
+    const Case cases[] = {
+        {0x0010, true}, {0x0011, true}, {0x001F, true}, {0x0020, false}, {0x0010, true}};
+    std::vector<unsigned> opened;  // the command that was running when each box opened
+    std::vector<unsigned> expected;
+    QStringList texts;
+    {
+        unsigned running = 0;
+        EveryModal answer([&](QWidget* modal) {
+            opened.push_back(running);
+            auto* about = qobject_cast<CAboutDlg*>(modal);
+            ASSERT_NE(about, nullptr);
+            texts << about->windowTitle() + u'/' + about->versionLabel()->text();
+            QTest::mouseClick(about->okButton(), Qt::LeftButton);
+        });
+        for (const Case& c : cases) {
+            running = c.command;
+            dlg->OnSysCommand(c.command);
+            if (c.opens) expected.push_back(c.command);
         }
+    }
+    EXPECT_EQ(opened, expected);
+    for (const QString& text : texts) {
+        EXPECT_EQ(text, QStringLiteral("About Vesmar/Vesmar, Version 1.0"));
     }
     EXPECT_FALSE(Recorder().stopped());
 }

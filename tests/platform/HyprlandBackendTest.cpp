@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "platform/hyprland/HyprlandBackend.h"
 #include "platform/hyprland/HyprlandMessages.h"
@@ -171,12 +169,11 @@ TEST_F(HyprlandBackendTest, AsksOnlyAfterAnEventAboutTheFocus) {
     EXPECT_EQ(windows->WindowProcess(0x10), ProcessId(100));
     EXPECT_EQ(windows->Caption(0x10), u"first");
 
-    // Events about other windows cost nothing.
+    // Events about other windows cost nothing: once they stand in the backend's socket, a tick
+    // takes them all in and asks nothing.
     hyprland.SendEvent("openwindow>>20,1,foot,other\nwindowtitle>>20\n");
-    for (int i = 0; i < 50; ++i) {
-        Tick(*windows);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    hyprland.listener.Get()->WaitUntilSent();
+    Tick(*windows);
     EXPECT_EQ(hyprland.asked, 1);
 
     hyprland.SetReply(Active("0x20", 200, "second"));
@@ -186,6 +183,7 @@ TEST_F(HyprlandBackendTest, AsksOnlyAfterAnEventAboutTheFocus) {
     EXPECT_EQ(windows->WindowProcess(0x20), ProcessId(200));
     EXPECT_EQ(windows->Caption(0x20), u"second");
     EXPECT_EQ(windows->Caption(0x10), u"");
+    EXPECT_EQ(hyprland.asked, 2);  // once for the focus, never for the events before it
 
     // A line too long to read may have been about the focus.
     hyprland.SetReply("{}");

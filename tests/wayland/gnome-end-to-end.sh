@@ -167,7 +167,7 @@ pids+=("$vesmar_pid")
 # before the test's windows come.
 vesmar_title="Logging Application Time"
 focus "$vesmar_title"
-sleep 1
+wait_for 30 "vesmar to ask the extension for the focus" grep -q "member=GetFocus" "$tmp/calls.log"
 
 native="Ünïcødé 한글 native"
 env "${session_env[@]}" "$test_window" "$native" >"$tmp/native.log" 2>&1 &
@@ -254,7 +254,10 @@ env "${session_env[@]}" QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 
 vesmar_pid=$!
 pids+=("$vesmar_pid")
 focus "$native"
-sleep 8
+# Its backend is up once it has asked for the focus (the second call); a tick follows within 3 s.
+wait_for 60 "the second vesmar to ask the extension for the focus" \
+  sh -c "[ \"\$(grep -c member=GetFocus '$tmp/calls.log')\" -ge 2 ]"
+sleep 5
 kill -TERM "$shell_pid"
 for ((i = 0; i < 80; i++)); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.25; done
 if kill -0 "$vesmar_pid" 2>/dev/null; then echo "FAIL: vesmar did not end when GNOME Shell left"; exit 1; fi

@@ -111,11 +111,13 @@ JS
   dbus-send --session --print-reply --dest=org.kde.KWin "/$stale_id" org.kde.kwin.Script.run \
     >/dev/null
 
-  QT_QPA_PLATFORM=wayland "$test_window" "$native_caption" &
+  # Both windows are shown before vesmar starts, so that neither takes the focus later on.
+  QT_QPA_PLATFORM=wayland "$test_window" "$native_caption" >"$work/native.out" &
   native=$!
   "$x_helper" "$DISPLAY" "$x11_caption_latin1" &
   x11=$!
-  sleep 2
+  wait_for 30 grep -qx shown "$work/native.out"
+  wait_for 30 sh -c "xprop -root VESMAR_HELPER_WINDOW | grep -q 'window id'"
 
   # What KWin's script tells vesmar, to know when a focus change has arrived.
   dbus-monitor --session "type='method_call',interface='io.github.vesmar.KWinScript'" \
