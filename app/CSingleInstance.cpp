@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 namespace vesmar {
 namespace {
@@ -33,6 +34,7 @@ bool IsToken(const QByteArray& text) {
 
 CSingleInstance::CSingleInstance(const QString& folder, QObject* parent)
     : QObject(parent),
+      m_strFolder(folder),
       m_strSocket(folder + QStringLiteral("/vesmar.socket")),
       m_pLock(std::make_unique<QLockFile>(folder + QStringLiteral("/vesmar.lock"))) {}
 
@@ -60,18 +62,37 @@ void CSingleInstance::BringToFront(QWidget& window, const QByteArray& token) {
 }
 
 bool CSingleInstance::Claim(const QByteArray& activationToken) {
+    // An empty folder would put the lock at the root of the file system.
+    if (m_strFolder.isEmpty()) {
+        m_strFailure = QStringLiteral("There is no private folder for Vesmar's lock file.");
+        return false;
+    }
     // The lock is held for the whole run, so its age says nothing: only a lock whose program
     // has died counts as stale, and that one is taken over at once.
     m_pLock->setStaleLockTime(0);
     if (!m_pLock->tryLock(0)) {
-        NotifyRunningInstance(activationToken);
+        if (const QString why = LockFailure(); !why.isEmpty()) {
+            m_strFailure = why;
+            return false;
+        }
+        if (!NotifyRunningInstance(activationToken)) {
+            m_strFailure = QStringLiteral("Vesmar is already running but does not answer on %1.")
+                               .arg(m_strSocket);
+        }
         return false;
     }
     // Holding the lock, any socket left here belongs to a dead program.
     QLocalServer::removeServer(m_strSocket);
     m_pServer = new QLocalServer(this);
     m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_pServer->listen(m_strSocket)) return true;  // still the only recorder; just unreachable
+    if (!m_pServer->listen(m_strSocket)) {
+        // Still the only recorder, so it records; only a later start cannot reach it.
+        std::fprintf(stderr,
+                     "vesmar: cannot listen on %s (%s); a later start cannot raise this "
+                     "window\n",
+                     qPrintable(m_strSocket), qPrintable(m_pServer->errorString()));
+        return true;
+    }
     connect(m_pServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_pServer->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this,
@@ -113,6 +134,35 @@ void CSingleInstance::ReadRequest(QLocalSocket* client) {
         const QByteArray token = line.mid(command.size() + 1);
         emit activationRequested(IsToken(token) ? token : QByteArray());
     }
+}
+
+QString CSingleInstance::LockFailure() const {
+    const QString lock = m_strFolder + QStringLiteral("/vesmar.lock");
+    switch (m_pLock->error()) {
+        case QLockFile::NoError:
+            return {};
+        case QLockFile::LockFailedError: {
+            // QLockFile has already taken over a lock whose process is gone or is another
+            // program; what is left is held by a live process, and it counts only when that
+            // process says it is Vesmar.
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            if (m_pLock->getLockInfo(&pid, &host, &application) &&
+                application == QCoreApplication::applicationName()) {
+                return {};
+            }
+            return QStringLiteral(
+                       "The lock file %1 is not held by a running Vesmar, and Vesmar "
+                       "cannot take it over.")
+                .arg(lock);
+        }
+        case QLockFile::PermissionError:
+            return QStringLiteral("Vesmar may not create its lock file %1.").arg(lock);
+        case QLockFile::UnknownError:
+            break;
+    }
+    return QStringLiteral("Vesmar cannot create its lock file %1.").arg(lock);
 }
 
 bool CSingleInstance::NotifyRunningInstance(const QByteArray& activationToken) {

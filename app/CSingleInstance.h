@@ -18,15 +18,21 @@ namespace vesmar {
 class CSingleInstance : public QObject {
     Q_OBJECT
   public:
-    // folder: where the lock and the socket live (per user); the system's
+    // folder: where the lock and the socket live (per user, private): the system's
     // SingleInstanceFolder().
     explicit CSingleInstance(const QString& folder, QObject* parent = nullptr);
     ~CSingleInstance() override;
 
-    // True: this is the only program of the user, and it now answers later starts. False:
-    // another one runs and has been asked to show itself, with activationToken (see
-    // LauncherActivationToken) so that a Wayland compositor lets it take the focus.
+    // True: this is the only program of the user, and it now answers later starts. False with
+    // failure() empty: another Vesmar runs and has been asked to show itself, with
+    // activationToken (see LauncherActivationToken) so that a Wayland compositor lets it take
+    // the focus. False with failure() set: the lock could not be had for another reason (no
+    // folder, a lock file that is not a live Vesmar's, an error of the system), or the running
+    // Vesmar did not answer.
     bool Claim(const QByteArray& activationToken = LauncherActivationToken());
+
+    // Why Claim failed, for the user; empty when it did not.
+    const QString& failure() const { return m_strFailure; }
 
     // The token the launcher gave this start for raising a window: XDG_ACTIVATION_TOKEN, else
     // DESKTOP_STARTUP_ID (which GTK launchers also set to it on Wayland). Empty when there is
@@ -43,10 +49,14 @@ class CSingleInstance : public QObject {
     void activationRequested(const QByteArray& token);
 
   private:
+    // Why the lock is not to be had, or the empty text when a live Vesmar holds it.
+    QString LockFailure() const;
     bool NotifyRunningInstance(const QByteArray& activationToken);
     void ReadRequest(QLocalSocket* client);
 
+    QString m_strFolder;
     QString m_strSocket;
+    QString m_strFailure;
     std::unique_ptr<QLockFile> m_pLock;
     QLocalServer* m_pServer = nullptr;  // child
 };

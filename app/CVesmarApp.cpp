@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/CExitSignalWatcher.h"
 #include "app/CMessageBoxSink.h"
@@ -27,6 +28,12 @@ void TellBlindDesktop(QWidget* parent, DesktopSelection& desktop) {
                              QString::fromStdString(desktop.offer->perform()));
 }
 
+// Start-up cannot go on: said on standard error and in a box, as the program ends unseen.
+void TellStartFailure(const QString& text) {
+    std::fprintf(stderr, "vesmar: %s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QStringLiteral("Vesmar"), text);
+}
+
 }  // namespace
 
 CVesmarApp::CVesmarApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -44,9 +51,17 @@ int CVesmarApp::InitInstance() {
 
     // The services of this system.
     ISystemServices& system = ThisSystem();
-    const Result<InstanceFolder> folder = system.SingleInstanceFolder();
-    CSingleInstance instance(folder ? QString::fromStdU16String(folder.value().path) : QString());
-    if (!instance.Claim()) return 0;
+    const Result<InstanceFolder> runtime = system.SingleInstanceFolder();
+    if (runtime && !runtime.value().note.empty()) qInfo("vesmar: %s", runtime.value().note.c_str());
+    CSingleInstance instance(runtime ? QString::fromStdU16String(runtime.value().path) : QString());
+    if (!instance.Claim()) {
+        if (instance.failure().isEmpty()) return 0;  // the running Vesmar shows itself
+        TellStartFailure(runtime ? instance.failure()
+                                 : QString::fromStdString("Vesmar has no private folder for its "
+                                                          "lock file: " +
+                                                          runtime.error().message + "."));
+        return 1;
+    }
 
     ILogger& log = StderrLogger();
     DesktopSelection desktop = SelectThisDesktop(log);

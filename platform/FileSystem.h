@@ -49,8 +49,10 @@ class IFileSystem {
     virtual ~IFileSystem() = default;
 
     // Reads the whole file at path into content while holding an exclusive advisory lock on it.
-    virtual FileResult ReadWholeFile(const std::u16string& path,
-                                     std::vector<std::byte>& content) = 0;
+    // A file of more than maxBytes is refused unread: kIO with the system's text for EFBIG
+    // ("File too large").
+    virtual FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content,
+                                     std::size_t maxBytes) = 0;
 
     // Replaces the file at path with content: writes a temporary file in the same folder under an
     // exclusive lock, flushes it to disk and renames it over path. On any failure the previous

@@ -108,9 +108,10 @@ bool ReportFailure(IMessageSink& messages, const FileResult& result, std::u16str
 // before the message is shown.
 template <typename Parse, typename Release>
 void ReadAndParse(IFileSystem& files, IMessageSink& messages, const std::u16string& path,
-                  bool bReportOpen, Parse&& parse, Release&& releaseOnNoMemory) {
+                  std::size_t maxBytes, bool bReportOpen, Parse&& parse,
+                  Release&& releaseOnNoMemory) {
     std::vector<std::byte> content;
-    const FileResult result = files.ReadWholeFile(path, content);
+    const FileResult result = files.ReadWholeFile(path, content, maxBytes);
     if (ReportFailure(messages, result, u"read", path, bReportOpen)) return;
 
     ParseResult parsed;
@@ -233,7 +234,7 @@ void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool b
     // A failed read is told before any record enters the table: a message box runs a nested
     // event loop in which a timer tick may use the table.
     ReadAndParse(
-        m_files, m_messages, path, bReportErrors,
+        m_files, m_messages, path, m_maxFileBytes, bReportErrors,
         [&table](std::span<const std::byte> content) { return ParseTableInto(content, table); },
         [] {});
 }
@@ -243,7 +244,7 @@ void CDailyLogFiles::LoadRecords(RecordList& list, const std::u16string& path,
     list.keys.clear();
     list.records.clear();
     ReadAndParse(
-        m_files, m_messages, path, bReportErrors,
+        m_files, m_messages, path, m_maxFileBytes, bReportErrors,
         [&](std::span<const std::byte> content) { return ParseRecordsInto(content, tag, list); },
         [&list] { list = {}; });
 }

@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageSink.h"
 #include "recording/UsageTable.h"
+#include "storage/LogFormat.h"
 
 namespace vesmar {
 
@@ -47,8 +48,11 @@ ParseResult ParseRecordsInto(std::span<const std::byte> content, std::u16string_
 // Save and Load with the user-visible messages. Both objects passed in must outlive this one.
 class CDailyLogFiles {
   public:
-    CDailyLogFiles(IFileSystem& files, IMessageSink& messages)
-        : m_files(files), m_messages(messages) {}
+    // A file of more than maxFileBytes is refused unread, with the message of a failed read
+    // ("Could not read <path>: File too large"); tests and the fuzzer lower the limit.
+    CDailyLogFiles(IFileSystem& files, IMessageSink& messages,
+                   std::size_t maxFileBytes = logformat::kMaxDailyFileBytes)
+        : m_files(files), m_messages(messages), m_maxFileBytes(maxFileBytes) {}
 
     // Replaces the file at path with the table; tells the user when that fails.
     void Save(const CUsageTable& table, const std::u16string& path);
@@ -65,6 +69,7 @@ class CDailyLogFiles {
   private:
     IFileSystem& m_files;
     IMessageSink& m_messages;
+    std::size_t m_maxFileBytes;
 };
 
 }  // namespace vesmar

@@ -22,4 +22,17 @@ constexpr std::size_t RecordBytes(std::size_t keyUnits) {
     return kLengthBytes + (keyUnits + 1) * kUnitBytes + kSecondsBytes;
 }
 
+// The largest file a day of recording can make. A tick (every 3 s) adds at most one key, so
+// the longest local day (25 hours, when the clocks go back) holds at most 30,000 records; the
+// longest key is a caption of 511 units, a record of 1,036 bytes. That is 31,080,016 bytes with
+// the header; twice as much, rounded up to 64 MiB, still leaves room for a day whose clock was
+// set back. A larger file was not written by Vesmar and is refused without being read, so a
+// huge or sparse file named like a log cannot take the machine's memory.
+inline constexpr std::size_t kLongestDayRecords = 25 * 3600 / 3;
+inline constexpr std::size_t kLongestKeyUnits = 511;
+inline constexpr std::size_t kMaxDailyFileBytes = 64 * 1024 * 1024;
+static_assert(2 * (kHeaderAreaUnits * kUnitBytes + kCountBytes +
+                   kLongestDayRecords * RecordBytes(kLongestKeyUnits)) <=
+              kMaxDailyFileBytes);
+
 }  // namespace vesmar::logformat

@@ -5,11 +5,14 @@
 namespace vesmar {
 
 FileResult FakeFileSystem::ReadWholeFile(const std::u16string& path,
-                                         std::vector<std::byte>& content) {
+                                         std::vector<std::byte>& content, std::size_t maxBytes) {
     content.clear();
     if (nextFailure) return std::exchange(nextFailure, std::nullopt).value();
     const auto file = files.find(path);
     if (file == files.end()) return {FileResult::Stage::kOpen, FileCause::kFileNotFound, {}};
+    if (file->second.size() > maxBytes) {
+        return {FileResult::Stage::kIO, FileCause::kGeneric, u"File too large"};
+    }
     content = file->second;
     return {};
 }

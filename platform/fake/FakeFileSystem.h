@@ -13,7 +13,8 @@ namespace vesmar {
 
 class FakeFileSystem : public IFileSystem {
   public:
-    FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content) override;
+    FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content,
+                             std::size_t maxBytes) override;
     FileResult ReplaceWholeFile(const std::u16string& path,
                                 std::span<const std::byte> content) override;
     void CreateFolder(const std::u16string& path) override { createdFolders.push_back(path); }

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
 #include "platform/gnome/GnomeExtensionFiles.h"
+#include "platform/linux/NoFollowWrite.h"
 
 namespace vesmar {
 namespace {
@@ -91,13 +91,11 @@ bool InstallGnomeExtension(GnomeExtensionBuild build, const std::string& folder,
         return false;
     }
     for (const EmbeddedFile& file : GnomeExtensionFiles(build)) {
-        QSaveFile out(dir + u'/' + QString::fromLatin1(file.name.data(), file.name.size()));
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(file.contents.data(), static_cast<qint64>(file.contents.size())) !=
-                static_cast<qint64>(file.contents.size()) ||
-            !out.commit()) {
-            error = "cannot write " + out.fileName().toStdString() + ": " +
-                    out.errorString().toStdString();
+        // A link planted in a file's place is replaced, not written through.
+        if (!ReplaceFileNoFollow(folder + '/' + std::string(file.name),
+                                 std::string_view(file.contents.data(), file.contents.size()), 0644,
+                                 error)) {
+            error = "cannot write " + error;
             return false;
         }
     }

@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "platform/kde/ActiveWindowScript.h"
+#include "platform/linux/NoFollowWrite.h"
+#include "platform/linux/PrivateFolder.h"
 
 namespace vesmar {
 namespace {
@@ -34,6 +35,7 @@ KWinWindowSystem::KWinWindowSystem(QDBusConnection bus, Options options)
 KWinWindowSystem::~KWinWindowSystem() {
     if (!m_bLost) m_scripting.Stop();
     if (!m_scriptFile.isEmpty()) QFile::remove(m_scriptFile);
+    if (!m_scriptFolder.isEmpty()) QDir().rmdir(m_scriptFolder);
     if (m_bRegistered) {
         m_bus.unregisterObject(QLatin1String(kKWinReceiverPath));
         m_bus.unregisterService(QLatin1String(kVesmarBusName));
@@ -81,19 +83,24 @@ bool KWinWindowSystem::Start(std::string& why) {
     }
     m_bRegistered = true;
 
-    if (m_options.scriptFolder.isEmpty()) {
-        why = "XDG_RUNTIME_DIR is not set: no private folder for the KWin script";
+    // KWin loads the script by name, so nobody else may write where it lies: a folder of this
+    // run's own, and a new file under a random name that no link planted in advance can match.
+    const PrivateFolder folder = MakeTemporaryPrivateFolder(m_options.scriptFolder.toStdString(),
+                                                            UserCacheFolder(), "vesmar-kwin-");
+    if (!folder.ok()) {
+        why = "no private folder for the KWin script: " + folder.error;
         return false;
     }
-    const QString file = QDir(m_options.scriptFolder).filePath(QStringLiteral("vesmar-kwin.js"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ScriptText(m_token).toUtf8()) < 0 ||
-        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !out.commit()) {
-        why = "cannot write the KWin script to " + file.toStdString();
+    if (!folder.note.empty()) qInfo("vesmar: %s", folder.note.c_str());
+    m_scriptFolder = QString::fromStdString(folder.path);
+    std::string path;
+    if (!CreateExclusiveFile(folder.path, "vesmar-kwin-", ".js", ScriptText(m_token).toStdString(),
+                             path, why)) {
+        why = "cannot write the KWin script: " + why;
         return false;
     }
-    m_scriptFile = file;
-    if (!m_scripting.Start(file, why)) return false;
+    m_scriptFile = QString::fromStdString(path);
+    if (!m_scripting.Start(m_scriptFile, why)) return false;
 
     if (!m_bReported) {
         QEventLoop loop;

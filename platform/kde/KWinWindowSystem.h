@@ -35,7 +35,9 @@ class KWinWindowSystem : public QObject, public IDesktopBackend, protected QDBus
 
   public:
     struct Options {
-        // A private folder for the script file KWin loads, e.g. $XDG_RUNTIME_DIR.
+        // The session's runtime folder ($XDG_RUNTIME_DIR). The script KWin loads goes into a
+        // folder made for this run inside it when it is private (a real folder of the user's,
+        // mode 0700), else inside the user's cache folder.
         QString scriptFolder;
         // The process of an X11 window from its X server (XWayland); nothing when unknown.
         std::function<std::optional<ProcessId>(std::uint32_t)> x11Process;
@@ -45,7 +47,7 @@ class KWinWindowSystem : public QObject, public IDesktopBackend, protected QDBus
     };
 
     KWinWindowSystem(QDBusConnection bus, Options options);
-    // Unloads the script and removes its file.
+    // Unloads the script and removes its file and folder.
     ~KWinWindowSystem() override;
     KWinWindowSystem(const KWinWindowSystem&) = delete;
     KWinWindowSystem& operator=(const KWinWindowSystem&) = delete;
@@ -85,7 +87,8 @@ class KWinWindowSystem : public QObject, public IDesktopBackend, protected QDBus
     KWinScripting m_scripting;
     QString m_token;
     QString m_scriptFile;
-    QString m_kwinOwner;  // the unique bus name of the KWin that runs the script
+    QString m_scriptFolder;  // made for this run, removed with the script
+    QString m_kwinOwner;     // the unique bus name of the KWin that runs the script
     bool m_bRegistered = false;
     bool m_bLost = false;
     bool m_bReported = false;

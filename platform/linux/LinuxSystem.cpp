@@ -1,12 +1,12 @@
 // ThisSystem() on Linux: the POSIX clock and files, the XDG folders and autostart, /proc, the
-// exit signals through a self-pipe, and the runtime folder.
+// exit signals through a self-pipe, and the private runtime folder.
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
 #include "platform/linux/ExitSignals.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/PrivateFolder.h"
 #include "platform/linux/ProcProcessInfo.h"
-#include "platform/linux/RuntimeFolder.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/XdgUserFolders.h"
 
@@ -36,9 +36,9 @@ class CLinuxSystem : public ISystemServices {
     IAutostart& Autostart() override { return m_autostart; }
     IExitSignals& ExitSignals() override { return m_exitSignals; }
     Result<InstanceFolder> SingleInstanceFolder() override {
-        Result<std::string> folder = LinuxRuntimeFolder();
-        if (!folder) return folder.error();
-        return InstanceFolder{FromUtf8(folder.value()), {}};
+        const PrivateFolder folder = UserRuntimeFolder();
+        if (!folder.ok()) return Error{folder.error};
+        return InstanceFolder{FromUtf8(folder.path), folder.note};
     }
 
   private:

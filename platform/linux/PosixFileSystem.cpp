@@ -149,7 +149,7 @@ FileCause CauseFromOpenError(int err, const std::string& path) {
 }
 
 FileResult PosixFileSystem::ReadWholeFile(const std::u16string& path,
-                                          std::vector<std::byte>& content) {
+                                          std::vector<std::byte>& content, std::size_t maxBytes) {
     content.clear();
     const std::string file = ToUtf8(path);
     if (IsUnusablePath(file)) return OpenFailure(FileCause::kBadPath);
@@ -162,9 +162,11 @@ FileResult PosixFileSystem::ReadWholeFile(const std::u16string& path,
     if (!S_ISREG(info.st_mode)) return OpenFailure(FileCause::kAccessDenied);
     if (LockHeldElsewhere(fd.get())) return OpenFailure(FileCause::kSharingViolation);
 
+    // The size alone refuses a file too large, unread (a sparse one costs nothing to make). The
+    // read never takes more than the size seen here, so one that grows meanwhile costs no more.
     const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > maxBytes) return IoFailure(EFBIG, file);
     try {
-        if (size > content.max_size()) throw std::bad_alloc();
         content.resize(static_cast<std::size_t>(size));
     } catch (const std::exception&) {  // bad_alloc, or length_error from the vector
         content = {};

@@ -1,7 +1,6 @@
 #include "platform/linux/XdgAutostart.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "platform/TextConversion.h"
+#include "platform/linux/NoFollowWrite.h"
 
 namespace vesmar {
 namespace {
@@ -40,30 +40,6 @@ bool MakeFolders(const std::string& folder) {
 
 Status Failure(const std::string& what, const std::string& path, int err) {
     return Error{what + " " + path + ": " + std::strerror(err)};
-}
-
-// Writes text to a new file beside path and renames it over path: the entry is either the old
-// one or the whole new one, and whatever stood at path (a link too) is replaced, not followed.
-Status ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return Failure("Could not write", path, errno);
-    // As a new file would be made: readable as the user's umask allows.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    std::size_t done = 0;
-    int err = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    while (err == 0 && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-    if (err == 0) return {};
-    ::unlink(temporary.c_str());
-    return Failure("Could not write", path, err);
 }
 
 }  // namespace
@@ -112,7 +88,12 @@ std::string XdgAutostart::EntryText(const std::string& program) {
 Status XdgAutostart::Enable(const std::u16string& program) {
     const std::string path = EntryPath();
     if (!MakeFolders(FolderOf(path))) return Error{"Could not create the folder " + FolderOf(path)};
-    return ReplaceFile(path, EntryText(ToUtf8(program)));
+    // A link planted in the entry's place is replaced, not written through.
+    std::string error;
+    if (!ReplaceFileNoFollow(path, EntryText(ToUtf8(program)), 0644, error)) {
+        return Error{"Could not write " + error};
+    }
+    return {};
 }
 
 Status XdgAutostart::Disable() {

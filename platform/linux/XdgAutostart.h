@@ -15,8 +15,8 @@ class XdgAutostart : public IAutostart {
     bool IsEnabled() override;
 
     // Writes the entry (and its folder), starting program with --minimized. The entry is
-    // written beside its place and renamed over it, so a link planted there is replaced, never
-    // followed.
+    // written beside its place and renamed over it (ReplaceFileNoFollow), so a link planted there
+    // is replaced, never followed.
     Status Enable(const std::u16string& program) override;
 
     // Removes the entry; one that is not there is fine.

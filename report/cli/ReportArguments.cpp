@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "report/CalendarDate.h"
+#include "report/cli/SafeText.h"
 
 namespace vesmar {
 namespace {
@@ -112,6 +113,11 @@ std::variant<ReportOptions, UsageError> ParseReportArguments(
             }
             options.format = *format;
         } else {
+            // The URL goes into the page's markup: only a web or Vesmar address is taken.
+            if (!IsAcceptedChartService(*value)) {
+                return UsageError{"unusable chart service " + Quoted(*value) +
+                                  " (expected an http, https or vesmar URL)"};
+            }
             options.chartService = std::string(*value);
         }
     }
@@ -139,7 +145,8 @@ std::string_view ReportUsage() {
            "  --log-dir DIR        the daily log files' folder (default: the program's own)\n"
            "  --date YYYY-MM-DD    the view's last date, local time (default: today)\n"
            "  --format FORMAT      text (default), html (the window's three panes), csv, json\n"
-           "  --chart-service URL  the chart image service named in html output\n"
+           "  --chart-service URL  the chart image service named in html output (an http,\n"
+           "                       https or vesmar URL)\n"
            "  --help, --version    print this text, or the version, and exit\n"
            "\n"
            "Exit status: 0 done, 1 the log folder does not exist, 2 a usage error.\n";

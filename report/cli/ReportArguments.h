@@ -21,7 +21,7 @@ struct ReportOptions {
     ReportFormat format = ReportFormat::kText;
     std::optional<std::string> logDir;        // as given; the program's own folder when absent
     std::optional<LocalTime> date;            // year, month and day; today when absent
-    std::optional<std::string> chartService;  // replaces the built-in chart service in html
+    std::optional<std::string> chartService;  // an http, https or vesmar URL for the html
     bool help = false;                        // --help: print the usage and nothing else
     bool version = false;                     // --version: print the version and nothing else
 };

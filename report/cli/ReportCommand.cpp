@@ -7,6 +7,7 @@
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
 #include "report/PeriodStats.h"
+#include "report/ReportTable.h"
 #include "report/cli/ReportArguments.h"
 #include "report/cli/ReportOutput.h"
 #include "storage/DailyLogFile.h"
@@ -37,7 +38,7 @@ class StreamMessageSink : public IMessageSink {
 // reads, and a folder that is not there is an error to tell, not one to paper over.
 class NoFolderCreation : public IFileSystem {
   public:
-    FileResult ReadWholeFile(const std::u16string&, std::vector<std::byte>&) override {
+    FileResult ReadWholeFile(const std::u16string&, std::vector<std::byte>&, std::size_t) override {
         return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
     }
     FileResult ReplaceWholeFile(const std::u16string&, std::span<const std::byte>) override {
@@ -70,11 +71,14 @@ std::u16string LogFolder(const ReportOptions& options, const ReportEnvironment& 
     return dir;
 }
 
+// The chart service as it goes into the img element's src attribute.
 std::u16string ChartService(const ReportOptions& options) {
     if (!options.chartService) return std::u16string(ChartServiceBaseUrl);
     std::u16string url = FromUtf8(*options.chartService);
     while (!url.empty() && url.back() == u'/') url.pop_back();
-    return url;
+    std::u16string attribute;
+    AppendHtmlEscaped(attribute, url);
+    return attribute;
 }
 
 // Writes text as UTF-8 a slice at a time through one buffer, kept for the whole output: a pane

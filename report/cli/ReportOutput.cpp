@@ -7,6 +7,7 @@
 #include "platform/TextConversion.h"
 #include "report/DurationText.h"
 #include "report/ReportTable.h"
+#include "report/cli/SafeText.h"
 #include "storage/LogLocation.h"
 
 namespace vesmar {
@@ -22,16 +23,6 @@ std::string IsoDate(const LocalTime& date) {
     const int n =
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
     return std::string(text, static_cast<std::size_t>(std::max(n, 0)));
-}
-
-// A caption may hold a line break or other control characters; in a terminal line they would
-// break the layout.
-std::string TerminalText(std::u16string_view text) {
-    std::string utf8 = ToUtf8(text);
-    std::replace_if(
-        utf8.begin(), utf8.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
-    return utf8;
 }
 
 std::string CsvField(std::u16string_view text) {
@@ -87,7 +78,7 @@ std::u16string ReportTitle(const ReportData& report) {
 }
 
 void WriteTextReport(std::ostream& out, const ReportData& report) {
-    out << TerminalText(ReportTitle(report)) << "\n";
+    out << ToUtf8(TerminalText(ReportTitle(report))) << "\n";
     for (const KindTable& part :
          {KindTable{kCaptionKind, report.captions}, KindTable{kFilenameKind, report.filenames}}) {
         const std::vector<ReportEntry> entries = SortedEntries(part.table);
@@ -100,7 +91,7 @@ void WriteTextReport(std::ostream& out, const ReportData& report) {
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             out << "  " << std::string(width - durations[i].size(), ' ') << durations[i] << "  "
-                << TerminalText(entries[i].m_strKey) << "\n";
+                << ToUtf8(TerminalText(entries[i].m_strKey)) << "\n";
         }
     }
 }
@@ -110,8 +101,8 @@ void WriteCsvReport(std::ostream& out, const ReportData& report) {
     for (const KindTable& part :
          {KindTable{kCaptionKind, report.captions}, KindTable{kFilenameKind, report.filenames}}) {
         for (const ReportEntry& entry : SortedEntries(part.table)) {
-            out << ToUtf8(part.kind) << ',' << CsvField(entry.m_strKey) << ',' << entry.m_nSeconds
-                << "\r\n";
+            out << ToUtf8(part.kind) << ',' << CsvField(SpreadsheetText(entry.m_strKey)) << ','
+                << entry.m_nSeconds << "\r\n";
         }
     }
 }

@@ -21,11 +21,13 @@ struct ReportData {
 // The title line as the window shows it, without markup.
 std::u16string ReportTitle(const ReportData& report);
 
-// The title, then each table longest first: duration, two blanks, key.
+// The title, then each table longest first: duration, two blanks, key; with TerminalText's
+// blanks for controls and direction overrides.
 void WriteTextReport(std::ostream& out, const ReportData& report);
 
 // A "kind,key,seconds" header, then the Caption rows and the Filename rows, longest first, each
-// record ended by CR LF; fields are quoted when they hold a comma, a quote, CR or LF.
+// record ended by CR LF; a key that would start a formula gets a ' first (SpreadsheetText), and
+// fields are quoted when they hold a comma, a quote, CR or LF.
 void WriteCsvReport(std::ostream& out, const ReportData& report);
 
 void WriteJsonReport(std::ostream& out, const ReportData& report);

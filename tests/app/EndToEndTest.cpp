@@ -3,10 +3,13 @@
 // again and see the day carry on; a second start only raises the first; SIGTERM saves.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -398,6 +401,60 @@ TEST_F(EndToEndTest, AutostartEntryStartsMinimised) {
     started.terminate();
     ASSERT_TRUE(started.waitForFinished(30000));
     QFile::remove(entryPath);
+}
+
+// XDG_RUNTIME_DIR is unset, and $TMPDIR/runtime-<user>, where Qt would look next, belongs to
+// another user: Vesmar takes a private folder under the user's cache instead, says so with
+// --verbose, and records; a second start finds the first there and gives way. Nothing lands at
+// the root of the file system.
+TEST(EndToEndRuntimeFolderTest, TakenRuntimeFolderGivesWayToAPrivateOne) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    QTemporaryDir home;
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const QString taken =
+        tmp.path() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
+    ASSERT_TRUE(QDir().mkdir(taken));
+    ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);  // nobody's
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    QProcess vesmar;
+    vesmar.setProcessEnvironment(environment);
+    vesmar.start(QStringLiteral(VESMAR_BINARY), {QStringLiteral("--verbose")});
+    ASSERT_TRUE(vesmar.waitForStarted());
+    Activate(kVesmarTitle);
+    QThread::sleep(4);  // a tick
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(VESMAR_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(vesmar.state(), QProcess::Running);
+
+    vesmar.terminate();
+    ASSERT_TRUE(vesmar.waitForFinished(30000));
+    EXPECT_EQ(vesmar.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(vesmar.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("vesmar: XDG_RUNTIME_DIR is not set; using the "
+                                               "private folder ") +
+                                home.path() + QStringLiteral("/.cache/vesmar/runtime-")))
+        << errors.toStdString();
+    const LogFile captions = ReadLog(home.path() + QStringLiteral("/Documents/Vesmar/Log/") +
+                                     QDate::currentDate().toString(QStringLiteral("yy_MM_dd")) +
+                                     QStringLiteral("_Caption.log"));
+    ASSERT_EQ(captions.error, "");
+    EXPECT_GE(Sum(captions), 3);
+    EXPECT_TRUE(QDir(taken).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/vesmar.lock")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/vesmar.socket")));
 }
 
 // The display goes away under the running program (the X server dies): the program cannot

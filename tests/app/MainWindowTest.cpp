@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -208,6 +209,26 @@ TEST_F(MainWindowTest, CarriesOnWithTodaysFiles) {
     dlg->close();
     ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 603}, {u"Mail", 60}}));
     ExpectLog("27_03_17", "Filename", *Table({{u"editor", 663}}));
+}
+
+// Anything named like today's log may be put in the folder: a sparse file of 6 GiB is refused
+// unread with the message of a failed read, recording goes on, and the first save replaces it.
+TEST_F(MainWindowTest, HugeFileNamedLikeTodaysLogIsRefusedAndRecordingGoesOn) {
+    WriteLog("27_03_17", "Filename", *Table({{u"editor", 60}}));
+    {
+        QFile huge(LogFile("27_03_17", "Caption"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(6) << 30));
+    }
+    auto dlg = Start();
+    EXPECT_EQ(m_messages.messages,
+              (std::vector<std::u16string>{u"Could not read " +
+                                           LogFile("27_03_17", "Caption").toStdU16String() +
+                                           u": File too large"}));
+    Tick();
+    dlg->close();
+    ExpectLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 3}}));
+    ExpectLog("27_03_17", "Filename", *Table({{u"editor", 63}}));
 }
 
 TEST_F(MainWindowTest, CheckpointSavesUnderTheTablesDate) {

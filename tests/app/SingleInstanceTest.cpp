@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +38,7 @@ TEST(SingleInstanceTest, LaterStartRaisesTheFirstAndGivesWay) {
 
     CSingleInstance later(runtime.path());
     EXPECT_FALSE(later.Claim(QByteArrayLiteral("sway-4F2a_TIME1234")));
+    EXPECT_EQ(later.failure(), QString());  // giving way is no failure
     ASSERT_TRUE(test::WaitUntil([&] { return raised.count() == 1; }));
     // The later start's token travels along, for the compositor to let the first take the focus.
     EXPECT_EQ(raised.at(0).at(0).toByteArray(), QByteArrayLiteral("sway-4F2a_TIME1234"));
@@ -174,6 +178,82 @@ TEST(SingleInstanceTest, LockLeftByAProgramThatDiedIsTakenOver) {
 
     CSingleInstance next(runtime.path());
     EXPECT_TRUE(next.Claim());
+}
+
+// Only a lock that a live Vesmar holds means "already running". Whatever else is in the way
+// is a failure to tell the user, never a quiet end; and an empty folder never puts the lock at
+// the root of the file system.
+TEST(SingleInstanceTest, OnlyALiveVesmarsLockGivesWay) {
+    QProcess other;  // a live program that is not Vesmar
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted());
+    QByteArray ownLock;
+    {
+        QTemporaryDir scratch;
+        QLockFile own(scratch.path() + QStringLiteral("/l"));
+        ASSERT_TRUE(own.tryLock(0));
+        QFile file(scratch.path() + QStringLiteral("/l"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ownLock = file.readAll();
+    }
+    // This program's lock file as the other program would have written it, under a name.
+    auto lockOfOther = [&](const QByteArray& name) {
+        QByteArray content = ownLock;
+        content.replace(QByteArray::number(QCoreApplication::applicationPid()) + '\n',
+                        QByteArray::number(other.processId()) + '\n');
+        content.replace('\n' + QCoreApplication::applicationName().toUtf8() + '\n',
+                        '\n' + name + '\n');
+        return content;
+    };
+    const struct {
+        const char* what;
+        std::function<QString(const QTemporaryDir&)> prepare;  // the folder to claim in
+        const char* failure;  // the start of the failure; nullptr: claimed
+    } cases[] = {
+        {"a lock of a live program of another name",
+         [&](const QTemporaryDir& dir) {
+             QFile lock(dir.path() + QStringLiteral("/vesmar.lock"));
+             EXPECT_TRUE(lock.open(QIODevice::WriteOnly));
+             lock.write(lockOfOther("sleep"));
+             return dir.path();
+         },
+         "The lock file "},
+        {"a lock in Vesmar's name by a live process that is not Vesmar: stale",
+         [&](const QTemporaryDir& dir) {
+             QFile lock(dir.path() + QStringLiteral("/vesmar.lock"));
+             EXPECT_TRUE(lock.open(QIODevice::WriteOnly));
+             lock.write(lockOfOther(QCoreApplication::applicationName().toUtf8()));
+             return dir.path();
+         },
+         nullptr},
+        {"a folder where the lock goes",
+         [](const QTemporaryDir& dir) {
+             EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("vesmar.lock")));
+             return dir.path();
+         },
+         "The lock file "},
+        {"a folder that does not exist",
+         [](const QTemporaryDir& dir) { return dir.path() + QStringLiteral("/missing"); },
+         "Vesmar "},
+        {"no folder at all", [](const QTemporaryDir&) { return QString(); },
+         "There is no private folder for Vesmar's lock file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        CSingleInstance instance(c.prepare(runtime));
+        EXPECT_EQ(instance.Claim(), c.failure == nullptr);
+        if (c.failure == nullptr) {
+            EXPECT_EQ(instance.failure(), QString());
+        } else {
+            EXPECT_TRUE(instance.failure().startsWith(QString::fromUtf8(c.failure)))
+                << instance.failure().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/vesmar.lock")));
+    other.kill();
+    other.waitForFinished();
 }
 
 }  // namespace

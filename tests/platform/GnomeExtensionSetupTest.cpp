@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,6 +74,35 @@ TEST_F(GnomeExtensionSetupTest, WritesTheBuildForTheShell) {
             ASSERT_TRUE(written.open(QIODevice::ReadOnly));
             EXPECT_EQ(written.readAll().toStdString(), file.contents);
         }
+    }
+}
+
+// Links planted where the files go are replaced; the files they point at stay as they were.
+TEST_F(GnomeExtensionSetupTest, WritesThroughNoPlantedLink) {
+    const QString folder = m_home.path() + QStringLiteral("/extensions/vesmar-focus@vesmar");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString victim = m_home.path() + QStringLiteral("/victim");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    const auto files = GnomeExtensionFiles(GnomeExtensionBuild::kModules45);
+    for (const EmbeddedFile& file : files) {
+        ASSERT_TRUE(QFile::link(
+            victim, folder + u'/' + QString::fromLatin1(file.name.data(), file.name.size())));
+    }
+    std::string error;
+    ASSERT_TRUE(InstallGnomeExtension(GnomeExtensionBuild::kModules45, folder.toStdString(), error))
+        << error;
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArrayLiteral("kept"));
+    for (const EmbeddedFile& file : files) {
+        const QFileInfo written(folder + u'/' +
+                                QString::fromLatin1(file.name.data(), file.name.size()));
+        EXPECT_FALSE(written.isSymLink()) << written.filePath().toStdString();
+        EXPECT_EQ(written.size(), static_cast<qint64>(file.contents.size()));
     }
 }
 

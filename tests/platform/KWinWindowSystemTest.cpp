@@ -4,18 +4,23 @@
 #include "platform/kde/KWinWindowSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+
+#include "tests/storage/ScopedEnvironment.h"
 
 namespace vesmar {
 namespace {
@@ -411,6 +416,58 @@ TEST_F(KWinWindowSystemTest, CutsAHugeCaptionOnArrival) {
         return m_backend->Caption(m_backend->ForegroundWindow()) ==
                std::u16string(kMaxCaptionUnits, u'a');
     }));
+}
+
+// Another user may write into the runtime folder the session names and has planted a link
+// where the script would go, pointing at a file of the user's: the script never goes through
+// it, nor anywhere that user can reach.
+TEST_F(KWinWindowSystemTest, PlantedLinkInASharedRuntimeFolderIsNeverFollowed) {
+    QTemporaryDir shared;
+    QTemporaryDir home;
+    QTemporaryDir cache;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0777), 0);
+    const QString victim = home.path() + QStringLiteral("/.bashrc");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("alias ll='ls -l'\n");
+    }
+    const QString planted = shared.path() + QStringLiteral("/vesmar-kwin.js");
+    ASSERT_TRUE(QFile::link(victim, planted));
+    testing::ScopedEnvironment cacheHome("XDG_CACHE_HOME",
+                                         QFile::encodeName(cache.path()).constData());
+
+    m_kwin = std::make_unique<FakeKWin>(m_address, true);
+    KWinWindowSystem::Options options;
+    options.scriptFolder = shared.path();
+    options.loadWaitMs = 400;
+    m_backend = std::make_unique<KWinWindowSystem>(*m_bus, std::move(options));
+    std::string why;
+    ASSERT_TRUE(m_backend->Start(why)) << why;
+
+    // KWin loaded a new file in a private folder of this run under the user's cache, and the
+    // script reported with the token it holds.
+    const QFileInfo script(m_kwin->log.loadedFile);
+    EXPECT_EQ(script.filePath(), m_backend->scriptFile());
+    EXPECT_TRUE(script.filePath().startsWith(cache.path() + QStringLiteral("/vesmar/vesmar-kwin-")))
+        << script.filePath().toStdString();
+    EXPECT_FALSE(script.isSymLink());
+    EXPECT_EQ(script.permissions() & 0x0077, QFileDevice::Permissions());  // group, others
+    EXPECT_EQ(QFileInfo(script.path()).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(m_backend->Caption(m_backend->ForegroundWindow()), u"Started");
+
+    // The user's file and the shared folder are as they were.
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArrayLiteral("alias ll='ls -l'\n"));
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("vesmar-kwin.js")});
+    EXPECT_EQ(QFileInfo(planted).symLinkTarget(), victim);
+
+    // The script and its folder go when the backend does.
+    m_backend.reset();
+    EXPECT_FALSE(QFileInfo::exists(script.filePath()));
+    EXPECT_FALSE(QFileInfo::exists(script.path()));
 }
 
 TEST_F(KWinWindowSystemTest, KWinLeavingLosesTheConnection) {

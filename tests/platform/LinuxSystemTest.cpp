@@ -10,35 +10,40 @@
 namespace vesmar {
 namespace {
 
-// The single-instance folder is the session's runtime folder only when it is the user's own.
+// The single-instance folder is the session's runtime folder only when it is the user's own;
+// otherwise a private one under the user's cache, with a note saying why.
 TEST(LinuxSystemTest, SingleInstanceFolderIsAFolderOfTheUsersOwn) {
     testing::TempFolder temp;
     const std::string open = temp.path() + "/open";
     const std::string closed = temp.path() + "/closed";
     const std::string link = temp.path() + "/link";
+    const std::string cache = temp.path() + "/cache";
     ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
     ASSERT_EQ(::chmod(open.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
     ASSERT_EQ(::symlink(closed.c_str(), link.c_str()), 0);
-    const std::string missing = temp.path() + "/missing";
+    const testing::ScopedEnvironment cacheHome("XDG_CACHE_HOME", cache.c_str());
 
     const struct {
         std::string runtime;
-        bool usable;
-    } cases[] = {{closed, true}, {missing, true}, {open, false}, {link, false}};
+        bool taken;
+    } cases[] = {{closed, true}, {open, false}, {link, false}};
     for (const auto& c : cases) {
         const testing::ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime.c_str());
         const Result<InstanceFolder> folder = ThisSystem().SingleInstanceFolder();
-        ASSERT_EQ(folder.ok(), c.usable) << c.runtime;
-        if (folder) {
-            EXPECT_EQ(ToUtf8(folder.value().path), c.runtime);
-            struct stat info {};
-            ASSERT_EQ(::lstat(c.runtime.c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.runtime;
+        ASSERT_TRUE(folder.ok()) << c.runtime << ": " << folder.error().message;
+        const std::string path = ToUtf8(folder.value().path);
+        if (c.taken) {
+            EXPECT_EQ(path, c.runtime);
+            EXPECT_EQ(folder.value().note, "");
         } else {
-            EXPECT_NE(folder.error().message.find(c.runtime), std::string::npos)
-                << folder.error().message;
+            EXPECT_EQ(path.rfind(cache + "/", 0), 0u) << path;
+            EXPECT_NE(folder.value().note, "") << c.runtime;
         }
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << path;
     }
 }
 

@@ -11,9 +11,10 @@ namespace vesmar::testing {
 
 class RecordingFileSystem : public FakeFileSystem {
   public:
-    FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content) override {
+    FileResult ReadWholeFile(const std::u16string& path, std::vector<std::byte>& content,
+                             std::size_t maxBytes) override {
         reads.push_back(path);
-        return FakeFileSystem::ReadWholeFile(path, content);
+        return FakeFileSystem::ReadWholeFile(path, content, maxBytes);
     }
 
     std::vector<std::u16string> reads;

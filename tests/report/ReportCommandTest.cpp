@@ -193,6 +193,65 @@ TEST_F(ReportCommand, CsvQuotesFieldsAsRfc4180Says) {
               "Filename,\xEA\xB0\x80.exe,150\r\n");
 }
 
+// A window title is set by any web page. In CSV a cell that looks like a formula is run by the
+// spreadsheet that opens the file; in text a control or direction character reaches the
+// terminal. JSON keeps the text exactly as recorded.
+TEST_F(ReportCommand, HostileCaptionsAreDefusedWhereTheyWouldAct) {
+    Write(kCaptionKind, Date(2027, 3, 5),
+          {{u"=HYPERLINK(\"http://x\",\"y\")", 60},
+           {u"+1+1", 50},
+           {u"@SUM(1)", 40},
+           {u"\u009b2J\u202egnp.exe", 30}});
+    Write(kFilenameKind, Date(2027, 3, 5), {{u"-x.exe", 180}});
+
+    ASSERT_EQ(Run({"--log-dir", "/logs", "--format", "csv", "today"}), kReportOk);
+    EXPECT_EQ(out.str(),
+              "kind,key,seconds\r\n"
+              "Caption,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",60\r\n"
+              "Caption,'+1+1,50\r\n"
+              "Caption,'@SUM(1),40\r\n"
+              "Caption,\xC2\x9B"
+              "2J\xE2\x80\xAEgnp.exe,30\r\n"
+              "Filename,'-x.exe,180\r\n");
+
+    ASSERT_EQ(Run({"--log-dir", "/logs", "today"}), kReportOk);
+    // Two blanks after the duration, then the CSI and the override as blanks.
+    EXPECT_NE(out.str().find("min   2J gnp.exe\n"), std::string::npos) << out.str();
+    for (const char* control : {"\xC2\x9B", "\xE2\x80\xAE"}) {
+        EXPECT_EQ(out.str().find(control), std::string::npos);
+    }
+
+    ASSERT_EQ(Run({"--log-dir", "/logs", "--format", "json", "today"}), kReportOk);
+    const auto report = nlohmann::json::parse(out.str());
+    EXPECT_EQ(report["caption"]["entries"][0]["key"], "=HYPERLINK(\"http://x\",\"y\")");
+    EXPECT_EQ(report["caption"]["entries"][3]["key"],
+              "\xC2\x9B"
+              "2J\xE2\x80\xAEgnp.exe");
+    EXPECT_EQ(report["filename"]["entries"][0]["key"], "-x.exe");
+}
+
+// The chart service goes into the page's markup: anything but a web or Vesmar address is a
+// usage error, and what is taken is escaped for the attribute.
+TEST_F(ReportCommand, HostileChartServiceIsRefusedOrEscaped) {
+    Write(kCaptionKind, Date(2027, 3, 5), {{u"editor", 60}});
+    for (const char* url : {"\"><script>alert(1)</script>", "javascript:alert(1)//",
+                            "data:text/html,x", "https://a.example/ x"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(Run({"--log-dir", "/logs", "--format", "html", "--chart-service", url, "today"}),
+                  kReportUsageError);
+        EXPECT_EQ(err.str(), "vesmar-report: unusable chart service '" + std::string(url) +
+                                 "' (expected an http, https or vesmar URL)\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    ASSERT_EQ(Run({"--log-dir", "/logs", "--format", "html", "--chart-service",
+                   "https://a.example/?q=\"><script>", "week"}),
+              kReportOk);
+    EXPECT_NE(out.str().find("<img src=\"https://a.example/?q=&quot;&gt;&lt;script&gt;/chart?"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("<script>"), std::string::npos);
+}
+
 TEST_F(ReportCommand, JsonParsesAndCarriesEveryEntry) {
     const std::u16string awkward =
         u"quote\" backslash\\ tab\t bell\a \uac00 " + std::u16string(1, u'\xdc00');

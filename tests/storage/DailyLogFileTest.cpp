@@ -1,6 +1,7 @@
 #include "storage/DailyLogFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -322,6 +323,52 @@ TEST_F(DailyLogFileTest, DamagedContentKeepsTheRecordsBeforeTheDamage) {
 
 // Failures after the open come from the file layer; an in-memory file system stands in for the
 // failures that are hard to cause on a real disk.
+// A file larger than any day can make is refused unread with the message of a failed read, even
+// where a missing file would pass in silence; what the table holds stays, and recording goes on:
+// the next save replaces the file.
+TEST_F(DailyLogFileTest, FileLargerThanAnyDayIsRefusedUnread) {
+    const std::string file = m_dir.Utf8Path("day.log");
+    WriteBytes(file, {});
+    ASSERT_EQ(::truncate(file.c_str(), 6ll << 30), 0);  // sparse: 6 GiB that take no disk
+    const std::u16string expected =
+        u"Could not read " + m_dir.Path("day.log") + u": File too large";
+
+    CUsageTable table;
+    table.Add(u"kept", 3);
+    m_files.Load(table, m_dir.Path("day.log"), true, false);
+    RecordList list;
+    m_files.LoadRecords(list, m_dir.Path("day.log"), u"Vesmar", false);
+    EXPECT_EQ(m_sink.messages, (std::vector<std::u16string>{expected, expected}));
+    EXPECT_EQ(EntriesOf(table), (Entries{{u"kept", 3}}));
+    EXPECT_TRUE(list.records.empty());
+
+    table.Add(u"kept", 3);
+    m_files.Save(table, m_dir.Path("day.log"));
+    CUsageTable reread;
+    m_files.Load(reread, m_dir.Path("day.log"), false, true);
+    EXPECT_EQ(EntriesOf(reread), (Entries{{u"kept", 6}}));
+    EXPECT_EQ(m_sink.messages.size(), 2u);
+}
+
+// The limit is on the file's size: a file of exactly the limit is read.
+TEST(DailyLogFileMessages, LimitIsTheLargestSizeRead) {
+    const std::u16string path = u"/logs/10_01_05_Caption.log";
+    FakeFileSystem fileSystem;
+    fileSystem.files[path] = Header(1).Record(u"a", 9).bytes();
+    const std::size_t size = fileSystem.files[path].size();
+    for (const std::size_t limit : {size, size - 1}) {
+        SCOPED_TRACE(limit);
+        FakeMessageSink sink;
+        CDailyLogFiles files(fileSystem, sink, limit);
+        CUsageTable table;
+        files.Load(table, path, false, false);
+        EXPECT_EQ(EntriesOf(table), limit == size ? (Entries{{u"a", 9}}) : Entries{});
+        EXPECT_EQ(sink.messages.size(), limit == size ? 0u : 1u);
+    }
+    // The largest file a day can make is well within the limit.
+    EXPECT_LT(16 + 30000 * logformat::RecordBytes(511), logformat::kMaxDailyFileBytes / 2);
+}
+
 TEST(DailyLogFileMessages, FailuresAfterTheOpenAreNeverSilent) {
     struct Case {
         const char* name;

@@ -118,9 +118,30 @@ TEST(PosixFileSystem, ReadsWholeFiles) {
         SCOPED_TRACE(text.size());
         WriteBytes(dir.Utf8Path("f"), Bytes(text));
         std::vector<std::byte> content{std::byte{1}};
-        const FileResult result = files.ReadWholeFile(dir.Path("f"), content);
+        const FileResult result = files.ReadWholeFile(dir.Path("f"), content, text.size());
         EXPECT_TRUE(result.ok()) << Describe(result);
         EXPECT_EQ(content, Bytes(text));
+    }
+}
+
+// A file over the limit is refused from its size alone: a sparse one of 6 GiB costs nothing to
+// make, and reading it would take 6 GB of memory.
+TEST(PosixFileSystem, RefusesAFileOverTheLimitUnread) {
+    TempFolder dir;
+    PosixFileSystem files;
+    const struct {
+        std::uint64_t size;
+        std::size_t limit;
+    } cases[] = {{17, 16}, {6ull << 30, 64u << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        WriteBytes(dir.Utf8Path("f"), {});
+        ASSERT_EQ(::truncate(dir.Utf8Path("f").c_str(), static_cast<off_t>(c.size)), 0);
+        std::vector<std::byte> content{std::byte{1}};
+        const FileResult result = files.ReadWholeFile(dir.Path("f"), content, c.limit);
+        EXPECT_EQ(result.stage, FileResult::Stage::kIO) << Describe(result);
+        EXPECT_EQ(result.reason, u"File too large");
+        EXPECT_TRUE(content.empty());
     }
 }
 
@@ -151,7 +172,7 @@ TEST(PosixFileSystem, OpenFailuresGiveTheirCause) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::byte> content;
-        const FileResult read = files.ReadWholeFile(c.path, content);
+        const FileResult read = files.ReadWholeFile(c.path, content, SIZE_MAX);
         EXPECT_EQ(read.stage, FileResult::Stage::kOpen) << Describe(read);
         EXPECT_EQ(read.cause, c.readCause);
         EXPECT_TRUE(content.empty());
@@ -191,7 +212,7 @@ TEST(PosixFileSystem, FileLockedByAnotherProcessGivesCauseElevenAndStaysUnchange
         LockHolderProcess holder(dir.Utf8Path("day.log"));
         ASSERT_TRUE(holder.holding());
         std::vector<std::byte> content;
-        const FileResult read = files.ReadWholeFile(dir.Path("day.log"), content);
+        const FileResult read = files.ReadWholeFile(dir.Path("day.log"), content, SIZE_MAX);
         EXPECT_EQ(read.stage, FileResult::Stage::kOpen);
         EXPECT_EQ(read.cause, FileCause::kSharingViolation);
 
