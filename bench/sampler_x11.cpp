@@ -5,9 +5,13 @@
 #include <ctime>
 #include <string>
 
+#include "platform/linux/PosixClock.h"
+#include "platform/linux/PosixUptimeClock.h"
 #include "platform/linux/ProcProcessInfo.h"
+#include "platform/x11/XcbPresence.h"
 #include "platform/x11/XcbWindowSystem.h"
 #include "recording/ActivitySampler.h"
+#include "recording/DayCycle.h"
 #include "recording/UsageTable.h"
 #include "tests/platform/XTestClient.h"
 #include "tests/platform/XvfbServer.h"
@@ -115,6 +119,42 @@ void BM_HourOfTicks(benchmark::State& state) {
     state.counters["server_cpu_ms_per_hour"] = serverPerHour * 1e3;
 }
 BENCHMARK(BM_HourOfTicks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A store that keeps nothing: the day cycle's ticks without its saves.
+class NoStore : public IDayStore {
+  public:
+    void SaveDay(const UsageTablePair&, TimeValue) override {}
+    void LoadDay(UsageTablePair&, TimeValue) override {}
+};
+
+// One whole tick of the day cycle, the day check included, without (0) and with (1) the away
+// detection: the MIT-SCREEN-SAVER query and the uptime clocks. Nobody gives input during the
+// run, so the ticks with detection are held, the path that costs the most.
+void BM_DayCycleTick(benchmark::State& state) {
+    Desktop desktop(Scene::kPlainWindow);
+    if (desktop.server.display().empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    XcbWindowSystem windows(desktop.server.display());
+    XcbPresence presence(desktop.server.display());
+    PosixUptimeClock uptime;
+    PosixClock clock;
+    ProcProcessInfo processes;
+    CActivitySampler sampler(windows, processes);
+    NoStore store;
+    const bool away = state.range(0) != 0;
+    CDayCycle cycle(clock, store, sampler,
+                    away ? PresenceSources{&presence, &uptime, nullptr} : PresenceSources{});
+    cycle.SetAwayAfterMinutes(kMaxAwayAfterMinutes);
+    cycle.Start();
+
+    const double cpuBefore = ProcessCpuSeconds();
+    for (auto _ : state) cycle.OnTimer(3000);
+    state.counters["process_cpu_us_per_tick"] =
+        (ProcessCpuSeconds() - cpuBefore) * 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_DayCycleTick)->ArgName("away")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace vesmar

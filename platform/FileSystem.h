@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +61,19 @@ class IFileSystem {
     // file stays whole and no temporary file remains.
     virtual FileResult ReplaceWholeFile(const std::u16string& path,
                                         std::span<const std::byte> content) = 0;
+
+    // Adds content at the end of the file at path, creating it readable by its owner only when
+    // it is missing, under the same exclusive lock as the reads. With cutTo, the file is first
+    // cut to that many bytes (a torn tail an earlier append left). Nothing is flushed to disk:
+    // an append outlives the program being killed, not the machine losing power. A failure may
+    // leave part of content at the end. Only files that are never replaced are appended to.
+    virtual FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
+                                    std::optional<std::uint64_t> cutTo = std::nullopt) {
+        (void)path;
+        (void)content;
+        (void)cutTo;
+        return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
+    }
 
     // Creates one folder, readable by its owner only. Failure (it exists, or its parent does
     // not) is not reported.

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Result.h"
+#include "platform/UptimeClock.h"
 #include "platform/UserFolders.h"
 #include "platform/WindowSystem.h"
 
@@ -53,6 +54,7 @@ class ISystemServices {
     virtual ~ISystemServices() = default;
 
     virtual const IClock& Clock() = 0;
+    virtual const IUptimeClock& UptimeClock() = 0;
     virtual IFileSystem& Files() = 0;
     virtual const IUserFolders& Folders() = 0;
     virtual IProcessInfo& Processes() = 0;

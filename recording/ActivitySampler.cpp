@@ -42,24 +42,28 @@ WindowId ClimbToTop(IWindowSystem& windows, WindowId window) {
 
 void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
                               std::int32_t elapseMs) {
+    const std::optional<WindowKeys> keys = ReadForeground();
+    if (!keys) return;
+    const std::int64_t credit = CreditOf(elapseMs);
+    captions.Add(keys->caption, credit);
+    filenames.Add(keys->program, credit);
+}
+
+std::optional<WindowKeys> CActivitySampler::ReadForeground() {
+    // Once per tick, before the questions: what the desktop said since the last one.
     m_windows.Poll();
     WindowId window = m_windows.ForegroundWindow();
-    if (window == 0) return;
+    if (window == 0) return std::nullopt;
     window = ClimbToTop(m_windows, window);
 
-    std::u16string name;
+    WindowKeys keys;
     if (std::optional<ProcessId> pid = m_windows.WindowProcess(window)) {
-        name = GetProcessBaseName(*pid);
+        keys.program = GetProcessBaseName(*pid);
     } else {
-        name = FitKey(m_windows.ProgramName(window), kMaxBaseNameUnits);
+        keys.program = FitKey(m_windows.ProgramName(window), kMaxBaseNameUnits);
     }
-    std::u16string caption = CutCaption(UpToZero(m_windows.Caption(window)));
-
-    // Truncated in 32 bits first, so a negative or odd period gives the same credit it always
-    // has; widened afterwards.
-    const std::int64_t credit = static_cast<std::int64_t>(elapseMs / 1000);
-    captions.Add(caption, credit);
-    filenames.Add(name, credit);
+    keys.caption = CutCaption(UpToZero(m_windows.Caption(window)));
+    return keys;
 }
 
 std::u16string CActivitySampler::GetProcessBaseName(ProcessId pid) {

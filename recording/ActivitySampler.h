@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/WindowSystem.h"
 #include "recording/UsageTable.h"
 
 namespace vesmar {
+
+// What one tick credits: the top-level window's caption and its program's name.
+struct WindowKeys {
+    std::u16string caption;
+    std::u16string program;
+
+    bool operator==(const WindowKeys&) const = default;
+};
 
 class CActivitySampler {
   public:
@@ -19,6 +28,17 @@ class CActivitySampler {
     // Credits elapseMs / 1000 seconds to the foreground window's caption in captions, then to its
     // executable base name in filenames. No foreground window: nothing is credited.
     void Sample(CUsageTable& captions, CUsageTable& filenames, std::int32_t elapseMs);
+
+    // The keys Sample would credit, or nothing when no window has the focus. Polls the window
+    // system first, so it is called once per tick.
+    std::optional<WindowKeys> ReadForeground();
+
+    // The seconds one tick of elapseMs credits.
+    static std::int64_t CreditOf(std::int32_t elapseMs) {
+        // Truncated in 32 bits first, so a negative or odd period gives the same credit it
+        // always has; widened afterwards.
+        return static_cast<std::int64_t>(elapseMs / 1000);
+    }
 
     // The executable base name of pid, empty when it cannot be found.
     std::u16string GetProcessBaseName(ProcessId pid);

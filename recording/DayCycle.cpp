@@ -1,5 +1,8 @@
 #include "recording/DayCycle.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vesmar {
 namespace {
 
@@ -18,13 +21,18 @@ class BusyScope {
 
 }  // namespace
 
-CDayCycle::CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler)
-    : m_clock(clock), m_store(store), m_sampler(sampler) {}
+CDayCycle::CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler,
+                     PresenceSources sources)
+    : m_clock(clock), m_store(store), m_sampler(sampler), m_pTimeline(sources.timeline) {
+    if (sources.presence != nullptr || sources.uptime != nullptr)
+        m_tracker.emplace(sources.presence, sources.uptime);
+}
 
 void CDayCycle::Start() {
     const TimeValue now = m_clock.Now();
     m_tLastSave = now;
     m_tCurrent = now;
+    m_tLastTick = now;
     BusyScope busy(m_bChangingDate);
     m_store.LoadDay(m_tables, now);
 }
@@ -33,22 +41,136 @@ void CDayCycle::OnTimer(std::int32_t elapseMs) {
     if (m_bChangingDate) return;
     const TimeValue now = m_clock.Now();
     m_tCurrent = now;
-    if (m_bSaving) {
-        // A save's box is open, possibly for hours behind other windows. Its date's tables may
-        // go on counting, since the next save that works writes them whole; a new date has to
-        // wait for the box, as emptying the tables belongs after that save.
-        if (!SameDate(now, m_tLastSave)) return;
-    } else {
-        CheckDay(now);
+    // A save's box is open, possibly for hours behind other windows. Its date's tables may go on
+    // counting, since the next save that works writes them whole; a new date has to wait for the
+    // box, as emptying the tables belongs after that save.
+    if (m_bSaving && !SameDate(now, m_tLastSave)) return;
+
+    const TickObservation seen =
+        m_tracker ? m_tracker->Observe(elapseMs, m_nAwayAfterMinutes) : TickObservation{};
+    TimeValue start = TickStart(now, elapseMs, seen.slept);
+    m_tLastTick = now;
+    if (seen.slept) {
+        // Whoever closed the lid left: what was held is away. The tick that ends the sleep keeps
+        // at most its own length, the rest of its period was asleep.
+        ResolveHeld(PresenceState::kAway);
+        const TimeValue wake = std::clamp<TimeValue>(now - ActivityTick(elapseMs), start, now);
+        if (wake > start) Push(Run{start, wake, 0, std::nullopt, PresenceState::kAsleep, true});
+        start = wake;
     }
-    m_sampler.Sample(m_tables.caption, m_tables.program, elapseMs);
+
+    Run run{start, now, CActivitySampler::CreditOf(elapseMs), std::nullopt, PresenceState::kActive,
+            true};
+    switch (seen.verdict) {
+        case TickVerdict::kCredit:
+            ResolveHeld(PresenceState::kActive);
+            Drain();
+            // The day check comes before the window is read, as it always has: a change of
+            // date saves first and the new date's first tick is the window after the save.
+            if (m_runs.empty() && !m_bSaving) CheckDay(now);
+            run.window = m_sampler.ReadForeground();
+            break;
+        case TickVerdict::kHold:
+            run.decided = false;
+            run.window = m_sampler.ReadForeground();
+            break;
+        case TickVerdict::kAway:
+            ResolveHeld(PresenceState::kAway);
+            run.state = PresenceState::kAway;
+            run.window = m_sampler.ReadForeground();
+            break;
+        case TickVerdict::kLocked:
+        case TickVerdict::kAsleep:
+            // The lock screen is no window of the user's: nothing about it is read.
+            ResolveHeld(PresenceState::kAway);
+            run.state = seen.verdict == TickVerdict::kLocked ? PresenceState::kLocked
+                                                             : PresenceState::kAsleep;
+            break;
+    }
+    Push(std::move(run));
+    Drain();
+}
+
+void CDayCycle::CommitHeld() {
+    ResolveHeld(PresenceState::kActive);
+    if (!busy()) Drain();
+}
+
+void CDayCycle::SetAwayAfterMinutes(int minutes) {
+    m_nAwayAfterMinutes = std::clamp(minutes, 0, kMaxAwayAfterMinutes);
+    if (m_nAwayAfterMinutes == 0) CommitHeld();
+}
+
+TimeValue CDayCycle::ActivityTick(std::int32_t elapseMs) {
+    return std::max<TimeValue>(1, elapseMs / 1000);
+}
+
+TimeValue CDayCycle::TickStart(TimeValue now, std::int32_t elapseMs, bool slept) const {
+    // Ticks follow one another without gaps; a tick much later than its period (the program
+    // stood still in a message box, or the wall clock jumped) covers only its own length, unless
+    // the machine slept in between, which fills the gap.
+    const TimeValue tick = ActivityTick(elapseMs);
+    TimeValue start = m_tLastTick;
+    if (!slept && now - start > 2 * tick + 1) start = now - tick;
+    return std::min(start, now);
+}
+
+void CDayCycle::Push(Run run) {
+    if (!run.decided && !m_runs.empty()) {
+        Run& last = m_runs.back();
+        if (!last.decided && last.end == run.start && last.window == run.window &&
+            SameDate(last.end, run.end)) {
+            last.end = run.end;
+            last.seconds = WrappingAdd(last.seconds, run.seconds);
+            return;
+        }
+    }
+    m_runs.push_back(std::move(run));
+}
+
+void CDayCycle::ResolveHeld(PresenceState state) {
+    for (Run& run : m_runs) {
+        if (run.decided) continue;
+        run.decided = true;
+        run.state = state;
+    }
+}
+
+void CDayCycle::Drain() {
+    while (!m_runs.empty() && m_runs.front().decided) {
+        Run& run = m_runs.front();
+        // Each run is credited under its own date: a run from before midnight still goes to the
+        // tables of the date it ran on.
+        if (!SameDate(run.end, m_tLastSave)) {
+            if (busy()) return;
+            CheckDay(run.end);
+        }
+        const bool credited = run.state == PresenceState::kActive && run.window;
+        if (credited) {
+            m_tables.caption.Add(run.window->caption, run.seconds);
+            m_tables.program.Add(run.window->program, run.seconds);
+        }
+        if (m_pTimeline != nullptr) {
+            TimelinePiece piece{run.start, run.end, run.state, credited ? run.seconds : 0, {}, {}};
+            if (run.window) {
+                piece.caption = run.window->caption;
+                piece.program = run.window->program;
+            }
+            m_pTimeline->Add(piece);
+        }
+        m_runs.pop_front();
+    }
 }
 
 bool CDayCycle::SaveNow() {
     if (busy()) return false;
-    CheckDay(m_clock.Now());
+    Drain();
+    // Held ticks keep the tables on their date until they are decided.
+    if (m_runs.empty()) CheckDay(m_clock.Now());
+    if (busy()) return false;
     BusyScope busy(m_bSaving);
     m_store.SaveDay(m_tables, m_tLastSave);
+    if (m_pTimeline != nullptr) m_pTimeline->Flush();
     return true;
 }
 
@@ -66,6 +188,7 @@ void CDayCycle::CheckDay(TimeValue now) {
     m_tables.caption.Clear();
     m_tables.program.Clear();
     m_tLastSave = now;
+    if (m_pTimeline != nullptr) m_pTimeline->Flush();
     // The new date may already have files (the clock was set back or corrected): carry them
     // on, as a start on that date would, so the next save does not overwrite their seconds.
     m_store.LoadDay(m_tables, now);

@@ -1,12 +1,26 @@
 // Keeps the two live tables tied to one local date: loads that date's files at start, saves and
 // empties the tables when the date changes, and saves them at checkpoints and at exit, always
 // under the date they belong to.
+//
+// With a presence source it also leaves out the time nobody was there. Ticks after the last input
+// are held back, neither credited nor written to the timeline, until the next input (then they
+// are credited, in order, under their own dates) or the away threshold (then they are away). So
+// the tables and the daily files never hold time away, not even between two saves, and nothing
+// ever has to be taken back from a file already written, across midnight included. The cost is
+// that the live tables lag behind by the held ticks while the user reads without touching
+// anything; the held ticks are a few runs, one per focused window, whatever the threshold.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 
 #include "platform/Clock.h"
+#include "platform/Presence.h"
+#include "platform/UptimeClock.h"
 #include "recording/ActivitySampler.h"
+#include "recording/AwayDecision.h"
+#include "recording/Timeline.h"
 #include "recording/UsageTable.h"
 
 namespace vesmar {
@@ -24,10 +38,20 @@ class IDayStore {
     virtual void LoadDay(UsageTablePair& tables, TimeValue t) = 0;
 };
 
+// What the cycle may ask and tell besides the window system. Each may be null: without a presence
+// source every tick counts; without the uptime clock only announced suspends are seen; without
+// a timeline sink no timeline is kept. Each must outlive the cycle.
+struct PresenceSources {
+    IPresence* presence = nullptr;
+    const IUptimeClock* uptime = nullptr;
+    ITimelineSink* timeline = nullptr;
+};
+
 class CDayCycle {
   public:
-    // All three must outlive the cycle.
-    CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler);
+    // All must outlive the cycle.
+    CDayCycle(const IClock& clock, IDayStore& store, CActivitySampler& sampler,
+              PresenceSources sources = {});
     CDayCycle(const CDayCycle&) = delete;
     CDayCycle& operator=(const CDayCycle&) = delete;
 
@@ -45,6 +69,15 @@ class CDayCycle {
     // while an earlier save or load is still waiting on a message box.
     bool SaveNow();
 
+    // Credits the ticks held back since the last input, as when input came back. For the end of
+    // recording, before the last save: the threshold was not reached, so they count.
+    void CommitHeld();
+
+    // Minutes without input before time is away: 0 (off) or 1..60. Turning it off credits what
+    // is held.
+    void SetAwayAfterMinutes(int minutes);
+    int awayAfterMinutes() const { return m_nAwayAfterMinutes; }
+
     // True while a save or load is in progress (its message box may be open).
     bool busy() const { return m_bSaving || m_bChangingDate; }
 
@@ -60,8 +93,24 @@ class CDayCycle {
     TimeValue lastSave() const { return m_tLastSave; }
 
   private:
+    // Ticks in time order on their way to the tables and the timeline: consecutive held ticks of
+    // one window and one date make one run.
+    struct Run {
+        TimeValue start = 0;
+        TimeValue end = 0;
+        std::int64_t seconds = 0;  // the credit of its ticks
+        std::optional<WindowKeys> window;
+        PresenceState state = PresenceState::kActive;
+        bool decided = true;
+    };
+
     bool SameDate(TimeValue a, TimeValue b) const;
     void CheckDay(TimeValue now);
+    static TimeValue ActivityTick(std::int32_t elapseMs);
+    TimeValue TickStart(TimeValue now, std::int32_t elapseMs, bool slept) const;
+    void Push(Run run);
+    void ResolveHeld(PresenceState state);
+    void Drain();
 
     const IClock& m_clock;
     IDayStore& m_store;
@@ -69,6 +118,11 @@ class CDayCycle {
     UsageTablePair m_tables;  // the live tables
     TimeValue m_tCurrent = 0;
     TimeValue m_tLastSave = 0;
+    TimeValue m_tLastTick = 0;  // the end of the last tick's piece
+    ITimelineSink* m_pTimeline;
+    std::optional<CPresenceTracker> m_tracker;
+    int m_nAwayAfterMinutes = kDefaultAwayAfterMinutes;
+    std::deque<Run> m_runs;
     bool m_bSaving = false;        // a save of the tables' own date (checkpoint, view, exit)
     bool m_bChangingDate = false;  // the start's load, or a change of date's save and load
 };

@@ -63,4 +63,11 @@ cp tests/fuzz/corpus/* "$corpus"/
 build/asan/tests/fuzz/daily_log_fuzz -max_total_time="${VESMAR_FUZZ_SECONDS:-60}" \
   -rss_limit_mb=2048 "$corpus"
 rm -rf "$corpus"
+
+echo "== fuzz the timeline file reader"
+corpus=$(mktemp -d)
+cp tests/fuzz/timeline-corpus/* "$corpus"/
+build/asan/tests/fuzz/timeline_fuzz -max_total_time="${VESMAR_FUZZ_SECONDS:-60}" \
+  -rss_limit_mb=2048 "$corpus"
+rm -rf "$corpus"
 echo "== all checks passed"

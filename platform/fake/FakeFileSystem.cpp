@@ -25,4 +25,16 @@ FileResult FakeFileSystem::ReplaceWholeFile(const std::u16string& path,
     return {};
 }
 
+FileResult FakeFileSystem::AppendToFile(const std::u16string& path,
+                                        std::span<const std::byte> content,
+                                        std::optional<std::uint64_t> cutTo) {
+    ++appends;
+    if (nextFailure) return std::exchange(nextFailure, std::nullopt).value();
+    if (writeFailure) return *writeFailure;
+    std::vector<std::byte>& file = files[path];
+    if (cutTo && *cutTo < file.size()) file.resize(static_cast<std::size_t>(*cutTo));
+    file.insert(file.end(), content.begin(), content.end());
+    return {};
+}
+
 }  // namespace vesmar

@@ -18,9 +18,12 @@ class FakeFileSystem : public IFileSystem {
     FileResult ReplaceWholeFile(const std::u16string& path,
                                 std::span<const std::byte> content) override;
     void CreateFolder(const std::u16string& path) override { createdFolders.push_back(path); }
+    FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
+                            std::optional<std::uint64_t> cutTo = std::nullopt) override;
 
     std::map<std::u16string, std::vector<std::byte>> files;
     std::vector<std::u16string> createdFolders;  // in the order they were asked for
+    int appends = 0;                             // appends asked for, failed ones included
     // When set, the next read or write returns this instead and leaves the files alone.
     std::optional<FileResult> nextFailure;
     // While set, every write returns this and leaves the files alone (an unwritable folder).

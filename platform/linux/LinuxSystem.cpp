@@ -1,10 +1,11 @@
-// ThisSystem() on Linux: the POSIX clock and files, the XDG folders and autostart, /proc, the
+// ThisSystem() on Linux: the POSIX clocks and files, the XDG folders and autostart, /proc, the
 // exit signals through a self-pipe, and the private runtime folder.
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
 #include "platform/linux/ExitSignals.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/PosixUptimeClock.h"
 #include "platform/linux/PrivateFolder.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/linux/XdgAutostart.h"
@@ -30,6 +31,7 @@ class CPipeExitSignals : public IExitSignals {
 class CLinuxSystem : public ISystemServices {
   public:
     const IClock& Clock() override { return m_clock; }
+    const IUptimeClock& UptimeClock() override { return m_uptime; }
     IFileSystem& Files() override { return m_files; }
     const IUserFolders& Folders() override { return m_folders; }
     IProcessInfo& Processes() override { return m_processes; }
@@ -43,6 +45,7 @@ class CLinuxSystem : public ISystemServices {
 
   private:
     PosixClock m_clock;
+    PosixUptimeClock m_uptime;
     PosixFileSystem m_files;
     XdgUserFolders m_folders;
     ProcProcessInfo m_processes;

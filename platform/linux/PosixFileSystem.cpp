@@ -300,4 +300,31 @@ int PosixFileSystem::RemoveLeftoverTemporaries(
     return removed;
 }
 
+FileResult PosixFileSystem::AppendToFile(const std::u16string& path,
+                                         std::span<const std::byte> content,
+                                         std::optional<std::uint64_t> cutTo) {
+    const std::string target = ToUtf8(path);
+    if (IsUnusablePath(target)) return OpenFailure(FileCause::kBadPath);
+    UniqueFd fd(
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) return OpenFailure(CauseFromOpenError(errno, target));
+    if (LockHeldElsewhere(fd.get())) return OpenFailure(FileCause::kSharingViolation);
+    if (cutTo && ::ftruncate(fd.get(), static_cast<off_t>(*cutTo)) != 0) {
+        return IoFailure(errno, target);
+    }
+    const std::byte* next = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd.get(), next, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return IoFailure(errno, target);
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (fd.Close() != 0) return IoFailure(errno, target);
+    return {};
+}
+
 }  // namespace vesmar

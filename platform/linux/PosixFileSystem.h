@@ -15,6 +15,9 @@ class PosixFileSystem : public IFileSystem {
     FileResult ReplaceWholeFile(const std::u16string& path,
                                 std::span<const std::byte> content) override;
     void CreateFolder(const std::u16string& path) override;
+    // Opens with O_APPEND and O_NOFOLLOW: a link planted at the path is not written through.
+    FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
+                            std::optional<std::uint64_t> cutTo = std::nullopt) override;
     // A temporary is "." + file name + "." + six letters or digits; a save holds an exclusive
     // flock on it until its rename, so a file whose lock can be taken belongs to no running save.
     int RemoveLeftoverTemporaries(

@@ -1,0 +1,132 @@
+#include "storage/TimelineWriter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "recording/UsageTable.h"
+
+namespace vesmar {
+namespace {
+
+// A span flushed and not grown since holds nothing worth a record.
+bool HasContent(const TimelineSpan& span) { return span.end > span.start || span.seconds != 0; }
+
+bool SameDay(const std::optional<LocalTime>& a, const std::optional<LocalTime>& b) {
+    if (!a || !b) return !a && !b;
+    return a->year == b->year && a->month == b->month && a->day == b->day;
+}
+
+}  // namespace
+
+void CTimelineWriter::Add(const TimelinePiece& piece) {
+    TimeValue start = piece.start;
+    const TimeValue end = std::max(piece.start, piece.end);
+    if (piece.state != PresenceState::kActive) {
+        // A long sleep or a night away may cross one midnight or several.
+        while (const std::optional<TimeValue> midnight = NextMidnight(start)) {
+            if (*midnight >= end) break;
+            AddPart(piece, start, *midnight);
+            start = *midnight;
+        }
+    }
+    AddPart(piece, start, end);
+    if (!m_lastFlush || end < *m_lastFlush) m_lastFlush = end;
+    if (end - *m_lastFlush >= kTimelineFlushSeconds) Flush();
+}
+
+void CTimelineWriter::AddPart(const TimelinePiece& piece, TimeValue start, TimeValue end) {
+    // An active piece belongs to the date of its end, as its credit does; other parts to the date
+    // they start on.
+    const TimeValue dateOf = piece.state == PresenceState::kActive ? end : start;
+    std::u16string path = m_location.MakeLogPath(kTimelineKind, dateOf);
+    if (m_open && m_open->path == path && m_open->span.end == start &&
+        m_open->span.state == piece.state && m_open->span.caption == piece.caption &&
+        m_open->span.program == piece.program) {
+        m_open->span.end = end;
+        m_open->span.seconds = WrappingAdd(m_open->span.seconds, piece.seconds);
+        return;
+    }
+    if (m_open && HasContent(m_open->span)) Encode(*m_open);
+    OpenSpan open;
+    open.path = std::move(path);
+    open.span.start = start;
+    open.span.end = end;
+    if (const std::optional<LocalTime> local = m_clock.ToLocal(start))
+        open.span.offset = LocalOffset(start, *local);
+    open.span.state = piece.state;
+    open.span.seconds = piece.seconds;
+    open.span.caption = piece.caption;
+    open.span.program = piece.program;
+    m_open = std::move(open);
+}
+
+void CTimelineWriter::Flush() {
+    if (m_open && HasContent(m_open->span)) {
+        // The growing span goes out as it stands; what it gains later follows as a record that
+        // continues it, which the reader joins back.
+        Encode(*m_open);
+        m_open->span.start = m_open->span.end;
+        m_open->span.seconds = 0;
+    }
+    WritePending();
+    if (m_open) m_lastFlush = m_open->span.end;
+}
+
+void CTimelineWriter::Encode(const OpenSpan& open) {
+    File& file = FileFor(open.path);
+    if (!file.unusable) file.encoder.Encode(open.span, file.pending);
+}
+
+CTimelineWriter::File& CTimelineWriter::FileFor(const std::u16string& path) {
+    if (m_file && m_file->path == path) return *m_file;
+    if (m_file) WritePending();
+    m_file.emplace(path);
+    std::vector<std::byte> content;
+    const FileResult read = m_files.ReadWholeFile(path, content, timelineformat::kMaxFileBytes);
+    if (!read.ok()) {
+        // A missing file is new; one that cannot be read (or is too large to be a day's timeline)
+        // is not appended to blindly.
+        m_file->unusable = read.cause != FileCause::kFileNotFound;
+        return *m_file;
+    }
+    const TimelineContent old = ParseTimeline(content);
+    if (old.status == TimelineContent::Status::kBadHeader) {
+        m_file->unusable = true;
+        return *m_file;
+    }
+    m_file->encoder = CTimelineEncoder(old);
+    if (old.validBytes < content.size()) m_file->cutTo = old.validBytes;
+    return *m_file;
+}
+
+void CTimelineWriter::WritePending() {
+    if (!m_file || m_file->pending.empty()) return;
+    const FileResult result = m_files.AppendToFile(m_file->path, m_file->pending, m_file->cutTo);
+    if (result.ok()) {
+        m_file->pending.clear();
+        m_file->cutTo.reset();
+        m_lastFailure.reset();
+        return;
+    }
+    // What did not reach the file is dropped, and the file is read afresh before the next
+    // append: its texts and its end are whatever the failed append left.
+    m_lastFailure = result;
+    m_file.reset();
+}
+
+std::optional<TimeValue> CTimelineWriter::NextMidnight(TimeValue t) const {
+    // The first second on a later date: at most 25 hours on (a day with a clock change), found
+    // by halving, since a local day need not be 86400 seconds long.
+    const std::optional<LocalTime> day = m_clock.ToLocal(t);
+    if (!day) return std::nullopt;
+    TimeValue before = t;
+    TimeValue after = t + 26 * 3600;
+    if (SameDay(m_clock.ToLocal(after), day)) return std::nullopt;
+    while (after - before > 1) {
+        const TimeValue middle = before + (after - before) / 2;
+        (SameDay(m_clock.ToLocal(middle), day) ? before : after) = middle;
+    }
+    return after;
+}
+
+}  // namespace vesmar

@@ -1,0 +1,69 @@
+// Stores the day cycle's timeline in each date's timeline file. Pieces that continue one another
+// are joined into one span in memory; spans are appended at most once a minute (and at every
+// save), the span still growing included, so a killed program loses at most the last minute
+// and a tick does no file work in between. Pieces are cut at local midnights, each part going
+// to its own date's file; an active piece goes whole to the date its credit went to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "recording/Timeline.h"
+#include "storage/LogLocation.h"
+#include "storage/TimelineFile.h"
+
+namespace vesmar {
+
+// Seconds between two appends while nothing asks for a save.
+inline constexpr TimeValue kTimelineFlushSeconds = 60;
+
+class CTimelineWriter : public ITimelineSink {
+  public:
+    // All three must outlive the writer.
+    CTimelineWriter(const CLogLocation& location, IFileSystem& files, const IClock& clock)
+        : m_location(location), m_files(files), m_clock(clock) {}
+    CTimelineWriter(const CTimelineWriter&) = delete;
+    CTimelineWriter& operator=(const CTimelineWriter&) = delete;
+
+    void Add(const TimelinePiece& piece) override;
+    void Flush() override;
+
+    // The result of the latest append that failed, for a message; cleared by one that works.
+    const std::optional<FileResult>& lastFailure() const { return m_lastFailure; }
+
+  private:
+    struct OpenSpan {
+        std::u16string path;
+        TimelineSpan span;
+    };
+    // The file being appended to: what it holds so far, as the encoder continues it.
+    struct File {
+        explicit File(std::u16string filePath) : path(std::move(filePath)) {}
+
+        std::u16string path;
+        CTimelineEncoder encoder;
+        std::vector<std::byte> pending;
+        std::optional<std::uint64_t> cutTo;  // the torn tail to cut before the next append
+        bool unusable = false;               // not a timeline file: left alone
+    };
+
+    void AddPart(const TimelinePiece& piece, TimeValue start, TimeValue end);
+    void Encode(const OpenSpan& open);
+    File& FileFor(const std::u16string& path);
+    void WritePending();
+    std::optional<TimeValue> NextMidnight(TimeValue t) const;
+
+    const CLogLocation& m_location;
+    IFileSystem& m_files;
+    const IClock& m_clock;
+    std::optional<OpenSpan> m_open;
+    std::optional<File> m_file;
+    std::optional<TimeValue> m_lastFlush;
+    std::optional<FileResult> m_lastFailure;
+};
+
+}  // namespace vesmar

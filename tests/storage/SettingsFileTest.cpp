@@ -1,0 +1,123 @@
+// The settings file: a table of good and bad texts, reading through the file system, and where
+// the file is looked for.
+#include "storage/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/FakeFileSystem.h"
+
+namespace vesmar {
+namespace {
+
+const std::u16string kPath = u"/home/ann/.config/vesmar/vesmar.conf";
+
+std::vector<std::byte> Text(std::string_view text) {
+    std::vector<std::byte> bytes;
+    for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
+    return bytes;
+}
+
+TEST(SettingsFileTest, AwayAfterMinutesFromGoodAndBadTexts) {
+    struct Case {
+        const char* text;
+        int minutes;
+        const char16_t* message;  // the only message expected, or null for none
+    };
+    const Case cases[] = {
+        {"", 5, nullptr},
+        {"[recording]\naway_after_minutes=10\n", 10, nullptr},
+        {"[recording]\n  away_after_minutes   =   1  \r\n", 1, nullptr},
+        {"\xEF\xBB\xBF[recording]\naway_after_minutes = 60", 60, nullptr},
+        {"[recording]\naway_after_minutes = 0\n", 0, nullptr},
+        {"[recording]\naway_after_minutes = 05\n", 5, nullptr},
+        {"# comment\n; another\n\n[ recording ]\naway_after_minutes = 7\n", 7, nullptr},
+        {"[recording]\naway_after_minutes = 3\naway_after_minutes = 4\n", 4, nullptr},
+        // Somewhere else, or unknown here: skipped without a word.
+        {"away_after_minutes = 9\n", 5, nullptr},
+        {"[display]\naway_after_minutes = 9\n", 5, nullptr},
+        {"[recording]\nfuture_key = yes\n", 5, nullptr},
+        {"[Recording]\naway_after_minutes = 9\n", 5, nullptr},
+        // Bad values: the default and a message naming the line.
+        {"[recording]\naway_after_minutes = 61\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not \"61\"; using 5"},
+        {"\n[recording]\n\naway_after_minutes = -1\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:4: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not \"-1\"; using 5"},
+        {"[recording]\naway_after_minutes = 10\naway_after_minutes = ten\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:3: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not \"ten\"; using 5"},
+        {"[recording]\naway_after_minutes =\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not \"\"; using 5"},
+        {"[recording]\naway_after_minutes = 5.5\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not \"5.5\"; using 5"},
+        {"[recording]\naway_after_minutes = 99999999999\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not \"99999999999\"; using 5"},
+        // Lines that are neither.
+        {"[recording\naway_after_minutes = 8\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:1: a group line must end with ']'; the line is "
+         u"skipped"},
+        {"[recording]\naway_after_minutes 8\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: expected key = value or [group]; the line is "
+         u"skipped"},
+    };
+    for (const Case& c : cases) {
+        const SettingsRead read = ParseSettings(c.text, kPath);
+        EXPECT_EQ(read.settings.awayAfterMinutes, c.minutes) << c.text;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(read.messages.empty()) << c.text;
+        } else {
+            EXPECT_EQ(read.messages, std::vector<std::u16string>{c.message}) << c.text;
+        }
+    }
+}
+
+TEST(SettingsFileTest, LoadsThroughTheFileSystemAndLeavesTheFileAsItIs) {
+    FakeFileSystem files;
+    EXPECT_EQ(LoadSettings(files, kPath).settings, Settings{});
+    EXPECT_TRUE(LoadSettings(files, kPath).messages.empty());
+
+    files.files[kPath] = Text("[recording]\naway_after_minutes = 100\n");
+    const SettingsRead bad = LoadSettings(files, kPath);
+    EXPECT_EQ(bad.settings.awayAfterMinutes, kDefaultAwayAfterMinutes);
+    EXPECT_EQ(bad.messages.size(), 1u);
+    EXPECT_EQ(files.files[kPath], Text("[recording]\naway_after_minutes = 100\n"));
+
+    files.files[kPath] = Text("[recording]\naway_after_minutes = 15\n");
+    EXPECT_EQ(LoadSettings(files, kPath).settings.awayAfterMinutes, 15);
+
+    files.nextFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, {}};
+    const SettingsRead denied = LoadSettings(files, kPath);
+    EXPECT_EQ(denied.settings, Settings{});
+    EXPECT_EQ(denied.messages, std::vector<std::u16string>{
+                                   kPath + u": could not be read; using the default settings"});
+
+    files.files[kPath] = std::vector<std::byte>(65 * 1024, std::byte{'#'});
+    EXPECT_EQ(LoadSettings(files, kPath).messages,
+              std::vector<std::u16string>{
+                  kPath + u": could not be read (File too large); using the default settings"});
+}
+
+TEST(SettingsFileTest, PathFollowsTheXdgRules) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::optional<std::u16string> path;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/ann", u"/cfg/vesmar/vesmar.conf"},
+        {"/cfg/", "/home/ann", u"/cfg/vesmar/vesmar.conf"},
+        {"", "/home/ann", u"/home/ann/.config/vesmar/vesmar.conf"},
+        {"relative/cfg", "/home/ann", u"/home/ann/.config/vesmar/vesmar.conf"},
+        {"/", "/home/ann", u"/vesmar/vesmar.conf"},
+        {"", "", std::nullopt},
+        {"", "relative", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingsPath(c.xdg, c.home), c.path) << c.xdg;
+}
+
+}  // namespace
+}  // namespace vesmar
