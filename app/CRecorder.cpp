@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QTimerEvent>
-#include <cstdio>
 
 #include "app/CMessageBoxSink.h"
+#include "platform/Logger.h"
 #include "platform/TextConversion.h"
 #include "storage/SettingsFile.h"
 
@@ -77,9 +77,7 @@ void CRecorder::ReloadSettings() {
     // Taken before the read, so that a change while reading is read again.
     m_pSettingsWatcher->MarkRead();
     const SettingsRead read = LoadSettings(m_services.files, m_strSettingsPath);
-    for (const std::u16string& message : read.messages) {
-        std::fprintf(stderr, "vesmar: %s\n", ToUtf8(message).c_str());
-    }
+    for (const std::u16string& message : read.messages) StderrLogger().Warn(ToUtf8(message));
     m_pDayCycle->SetAwayAfterMinutes(read.settings.awayAfterMinutes);
 }
 
@@ -94,13 +92,11 @@ void CRecorder::TellTimelineFailure() {
     if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
     m_bTimelineFailureTold = true;
     const FileResult& failure = *m_pTimeline->lastFailure();
-    std::string why = failure.reason.empty()
-                          ? "cause " + std::to_string(static_cast<int>(failure.cause))
-                          : ToUtf8(failure.reason);
-    std::fprintf(stderr,
-                 "vesmar: the day's timeline could not be written in %s (%s); the daily totals "
-                 "are saved as before\n",
-                 ToUtf8(m_strLogDir).c_str(), why.c_str());
+    const std::string why = failure.reason.empty()
+                                ? "cause " + std::to_string(static_cast<int>(failure.cause))
+                                : ToUtf8(failure.reason);
+    StderrLogger().Warn("the day's timeline could not be written in " + ToUtf8(m_strLogDir) + " (" +
+                        why + "); the daily totals are saved as before");
 }
 
 void CRecorder::SaveNow() {
