@@ -1,11 +1,13 @@
 #include "platform/linux/LogindPresence.h"
 
+#include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 
 namespace vesmar {
 namespace {
@@ -21,7 +23,7 @@ constexpr int kCallTimeoutMs = 5000;
 QString Latin1(const char* text) { return QString::fromLatin1(text); }
 
 std::string ErrorText(const QDBusError& error) {
-    return (error.name() + QStringLiteral(": ") + error.message()).toStdString();
+    return (error.name() + QStringLiteral(": ") + error.message().trimmed()).toStdString();
 }
 
 }  // namespace
@@ -55,6 +57,15 @@ void CLogindPresence::Start() {
     m_bus.connect(service, Latin1(kManagerPath), Latin1(kManagerInterface),
                   QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
     LookUpSession(m_sessionId.isEmpty() ? QStringLiteral("auto") : m_sessionId);
+}
+
+bool CLogindPresence::WaitUntilSettled(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_phase != Phase::kIdle && !settled() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                        static_cast<int>(deadline.remainingTime()));
+    }
+    return settled();
 }
 
 PresenceReading CLogindPresence::Read() {

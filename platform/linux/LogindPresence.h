@@ -46,6 +46,10 @@ class CLogindPresence : public QObject, public IPresence {
     // Never blocks: the state the last signals and replies left. msSinceInput is always empty.
     PresenceReading Read() override;
 
+    // Runs the event loop until settled(), for at most timeoutMs; for --diagnose, which has no
+    // loop of its own. True when settled.
+    bool WaitUntilSettled(int timeoutMs);
+
     // The session lookup has ended, found or not, so status() is final until logind restarts.
     bool settled() const { return m_phase == Phase::kFollowing || m_phase == Phase::kUnavailable; }
     // The session's LockedHint is being followed.

@@ -93,6 +93,8 @@ class LogindPresenceTest : public ::testing::Test {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), s_address);
         m_logind->setProcessEnvironment(environment);
+        // It logs every call on stdout; its errors go to the test's output.
+        m_logind->setStandardOutputFile(QProcess::nullDevice());
         m_logind->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_logind->start(s_python, {QStringLiteral("-m"), QStringLiteral("dbusmock"),
                                    QStringLiteral("--template"), QStringLiteral("logind")});
@@ -137,7 +139,7 @@ class LogindPresenceTest : public ::testing::Test {
     CLogindPresence& StartPresence(const QString& sessionId) {
         m_presence = std::make_unique<CLogindPresence>(m_bus, sessionId);
         m_presence->Start();
-        EXPECT_TRUE(Await([&] { return m_presence->settled(); })) << m_presence->status();
+        EXPECT_TRUE(m_presence->WaitUntilSettled(10000)) << m_presence->status();
         return *m_presence;
     }
 
