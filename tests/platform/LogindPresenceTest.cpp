@@ -1,7 +1,8 @@
 // The logind source against python3-dbusmock's logind on a private bus of the test's own: the
 // suspend announced and ended, a look-alike signal from another program, the session's
-// LockedHint read at start and followed, the session found when the given id is stale, logind
-// missing, arriving late or leaving, and no bus at all.
+// LockedHint read at start and followed (also when a change names it without its value), the
+// session found when the given id is stale, logind missing, arriving late or leaving, and no bus
+// at all.
 #include "platform/linux/LogindPresence.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,28 @@ TEST_F(LogindPresenceTest, FollowsTheSessionsLockedHint) {
     PrepareForSleep(true);
     ASSERT_TRUE(Await([&] { return presence.Read().suspending; }));
     EXPECT_FALSE(presence.Read().locked);
+}
+
+TEST_F(LogindPresenceTest, ReadsTheHintAgainWhenOnlyToldThatItChanged) {
+    ASSERT_NO_FATAL_FAILURE(StartLogind());
+    AddSession(QStringLiteral("c1"), false);
+    CLogindPresence& presence = StartPresence(QStringLiteral("c1"));
+    ASSERT_TRUE(presence.followsLock()) << presence.status();
+    ASSERT_FALSE(presence.Read().locked);
+
+    // The hint changes without its value in the signal: only its name among the invalidated.
+    const QString session = QStringLiteral("/org/freedesktop/login1/session/c1");
+    const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+    Call(session, kMock, QStringLiteral("AddMethod"),
+         {sessionInterface, QStringLiteral("SetLockedHintQuietly"), QStringLiteral("b"), QString(),
+          QStringLiteral("self.props['%1']['LockedHint'] = args[0]").arg(sessionInterface)});
+    Call(session, sessionInterface, QStringLiteral("SetLockedHintQuietly"), {true});
+    Call(
+        session, kMock, QStringLiteral("EmitSignal"),
+        {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+         QStringLiteral("sa{sv}as"),
+         QVariantList{sessionInterface, QVariantMap(), QStringList{QStringLiteral("LockedHint")}}});
+    EXPECT_TRUE(Await([&] { return presence.Read().locked; }));
 }
 
 TEST_F(LogindPresenceTest, AsksForItsOwnSessionWhenTheGivenIdIsStale) {
