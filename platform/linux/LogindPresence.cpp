@@ -1,13 +1,13 @@
 #include "platform/linux/LogindPresence.h"
 
-#include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace vesmar {
 namespace {
@@ -60,11 +60,14 @@ void CLogindPresence::Start() {
 }
 
 bool CLogindPresence::WaitUntilSettled(int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (m_phase != Phase::kIdle && !settled() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(deadline.remainingTime()));
-    }
+    if (m_phase == Phase::kIdle || settled()) return settled();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &CLogindPresence::Settled, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    loop.exec();
     return settled();
 }
 
@@ -151,6 +154,7 @@ void CLogindPresence::OnLockedHintRead(QDBusPendingCallWatcher* call) {
     m_locked = value.toBool();
     m_phase = Phase::kFollowing;
     m_status = "logind: sleep, and the lock of session " + m_sessionPath.toStdString();
+    emit Settled();
 }
 
 void CLogindPresence::OnSessionPropertiesChanged(const QString& interface,
@@ -181,6 +185,7 @@ void CLogindPresence::OnLogindGone() {
 void CLogindPresence::GiveUp(const std::string& why) {
     m_phase = Phase::kUnavailable;
     m_status = "logind: " + why;
+    emit Settled();
 }
 
 void CLogindPresence::Forget() {

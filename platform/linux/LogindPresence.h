@@ -57,6 +57,10 @@ class CLogindPresence : public QObject, public IPresence {
     // One line for --diagnose: what is followed, or why nothing is.
     std::string status() const { return m_status; }
 
+  signals:
+    // The session lookup has just ended, found or not.
+    void Settled();
+
   private slots:
     void OnPrepareForSleep(bool starting);
     void OnSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
