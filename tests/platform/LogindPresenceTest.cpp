@@ -1,8 +1,8 @@
 // The logind source against python3-dbusmock's logind on a private bus of the test's own: the
 // suspend announced and ended, a look-alike signal from another program, the session's
 // LockedHint read at start and followed (also when a change names it without its value), the
-// session found when the given id is stale, logind missing, arriving late or leaving, and no bus
-// at all.
+// session found when the given id is stale, logind missing, arriving late or leaving, no bus at
+// all, and the recorder's tracker seeing a suspend that only logind told.
 #include "platform/linux/LogindPresence.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "platform/CombinedPresence.h"
+#include "platform/fake/FakePresence.h"
+#include "recording/AwayDecision.h"
 
 namespace vesmar {
 namespace {
@@ -183,6 +187,42 @@ TEST_F(LogindPresenceTest, CountsEachSuspendAndSeesTheResume) {
     PrepareForSleep(true);
     ASSERT_TRUE(Await([&] { return presence.Read().suspending; }));
     EXPECT_EQ(presence.Read().suspendCount, 2u);
+}
+
+// What the recorder's tracker makes of it, through the combined source, with the clocks showing
+// no gap: a suspend under way is asleep, and one begun and ended between two ticks is still seen.
+TEST_F(LogindPresenceTest, TheTrackerSeesASuspendThroughLogindAlone) {
+    ASSERT_NO_FATAL_FAILURE(StartLogind());
+    AddSession(QStringLiteral("c1"), false);
+    CLogindPresence& logind = StartPresence(QStringLiteral("c1"));
+    FakePresence desktop;
+    desktop.reading.msSinceInput = 100;
+    CCombinedPresence presence(&desktop, &logind);
+    FakeUptimeClock uptime;
+    CPresenceTracker tracker(&presence, &uptime);
+    constexpr std::int32_t kTick = 3000;
+
+    EXPECT_EQ(tracker.Observe(kTick, 5).verdict, TickVerdict::kCredit);
+    PrepareForSleep(true);
+    ASSERT_TRUE(Await([&] { return logind.Read().suspending; }));
+    TickObservation seen = tracker.Observe(kTick, 5);
+    EXPECT_EQ(seen.verdict, TickVerdict::kAsleep);
+    EXPECT_TRUE(seen.slept);
+    PrepareForSleep(false);
+    ASSERT_TRUE(Await([&] { return !logind.Read().suspending; }));
+    seen = tracker.Observe(kTick, 5);
+    EXPECT_EQ(seen.verdict, TickVerdict::kCredit);
+    EXPECT_FALSE(seen.slept);
+
+    // The tick missed the whole suspend.
+    PrepareForSleep(true);
+    PrepareForSleep(false);
+    ASSERT_TRUE(
+        Await([&] { return logind.Read().suspendCount == 2 && !logind.Read().suspending; }));
+    seen = tracker.Observe(kTick, 5);
+    EXPECT_TRUE(seen.slept);
+    EXPECT_EQ(seen.sleptMs, 0);
+    EXPECT_EQ(seen.verdict, TickVerdict::kCredit);
 }
 
 TEST_F(LogindPresenceTest, FollowsTheSessionsLockedHint) {
