@@ -2,16 +2,15 @@
 
 #include <QSocketNotifier>
 
-#include "platform/linux/ExitSignals.h"
-
 namespace vesmar {
 
-CExitSignalWatcher::CExitSignalWatcher(QObject* parent) : QObject(parent) {
-    const std::optional<int> fd = CExitSignals::Install();
+CExitSignalWatcher::CExitSignalWatcher(IExitSignals& exitSignals, QObject* parent)
+    : QObject(parent) {
+    const std::optional<int> fd = exitSignals.Install();
     if (!fd) return;
     m_pNotifier = new QSocketNotifier(*fd, QSocketNotifier::Read, this);
-    connect(m_pNotifier, &QSocketNotifier::activated, this, [this, readFd = *fd] {
-        while (const std::optional<int> signo = CExitSignals::TakePending(readFd)) {
+    connect(m_pNotifier, &QSocketNotifier::activated, this, [this, &exitSignals] {
+        while (const std::optional<int> signo = exitSignals.TakePending()) {
             emit exitRequested(*signo);
         }
     });

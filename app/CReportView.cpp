@@ -11,7 +11,7 @@
 #include "app/CReportPage.h"
 #include "app/CVesmarSchemeHandler.h"
 #include "platform/MemoryRelease.h"
-#include "report/ReportTable.h"
+#include "report/ChartQuery.h"
 
 namespace vesmar {
 
@@ -86,7 +86,7 @@ CPageBridge* CReportView::ShownBridge() const {
 }
 
 bool CReportView::BigViewShown() const {
-    return m_shownPanes.captionHtml.size() + m_shownPanes.filenameHtml.size() > kBigViewUnits;
+    return m_shownCaptions.units() + m_shownFilenames.units() > kBigViewUnits;
 }
 
 void CReportView::PrepareSparePage() {
@@ -117,7 +117,7 @@ void CReportView::CreatePage() {
         old->deleteLater();
     }
     if (!spare) m_pPage->load(PageUrl());
-    if (m_bPageReady && !m_shownPanes.title.empty()) SendShownPanes();
+    if (m_bPageReady && !m_strShownTitle.empty()) SendShownPanes();
 }
 
 void CReportView::DiscardPage() {
@@ -145,20 +145,21 @@ void CReportView::SetElementHtml(const QString& id, const QString& html) {
 void CReportView::OnPageReady() {
     m_bPageReady = true;
     emit pageReady();
-    if (!m_shownPanes.title.empty()) SendShownPanes();
+    if (!m_strShownTitle.empty()) SendShownPanes();
 }
 
-void CReportView::ShowPanes(ReportPanes panes) {
+void CReportView::ShowReport(const ReportModel& report) {
     m_pendingRows.clear();
     const bool leavingBigView = BigViewShown();
-    m_shownPanes = std::move(panes);
+    m_strShownTitle = RenderTitleHtml(report);
+    m_shownCaptions = RenderPaneSteps(report.captions, kFirstStepRows);
+    m_shownFilenames = RenderPaneSteps(report.filenames, kFirstStepRows);
 
     // The engine's URL handling cannot tell a label's "%7C" from a separating '|'; the chart
     // service looks the queries up as the report wrote them.
     QStringList queries;
-    for (const std::u16string* pane : {&m_shownPanes.captionHtml, &m_shownPanes.filenameHtml}) {
-        if (const auto query = PaneChartQuery(*pane)) queries << QString::fromStdU16String(*query);
-    }
+    for (const ReportTableData* table : {&report.captions, &report.filenames})
+        queries << QString::fromStdU16String(PieChartQuery(table->slices));
     m_pSchemeHandler->SetShownChartQueries(queries);
 
     if (leavingBigView && m_pPage != nullptr) {
@@ -170,15 +171,14 @@ void CReportView::ShowPanes(ReportPanes panes) {
 
 void CReportView::SendShownPanes() {
     m_pendingRows.clear();
-    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(m_shownPanes.title));
-    const std::pair<QString, const std::u16string*> panes[] = {
-        {QStringLiteral("CaptionOrderPane"), &m_shownPanes.captionHtml},
-        {QStringLiteral("FilenameOrderPane"), &m_shownPanes.filenameHtml},
+    SetElementHtml(QStringLiteral("TitlePane"), QString::fromStdU16String(m_strShownTitle));
+    const std::pair<QString, const PaneSteps*> panes[] = {
+        {QStringLiteral("CaptionOrderPane"), &m_shownCaptions},
+        {QStringLiteral("FilenameOrderPane"), &m_shownFilenames},
     };
-    for (const auto& [id, html] : panes) {
-        const PaneSteps steps = SplitPaneRows(*html, kFirstStepRows);
-        SetElementHtml(id, QString::fromStdU16String(steps.first));
-        for (const std::u16string_view rows : steps.rows) m_pendingRows.emplace_back(id, rows);
+    for (const auto& [id, steps] : panes) {
+        SetElementHtml(id, QString::fromStdU16String(steps->first));
+        for (const std::u16string& rows : steps->rows) m_pendingRows.emplace_back(id, &rows);
     }
     // The rest follows a step per drawn frame, so the first screen shows before the engine
     // lays out thousands of rows.
@@ -195,8 +195,7 @@ void CReportView::OnPainted() {
     const auto [id, rows] = m_pendingRows.front();
     m_pendingRows.pop_front();
     CPageBridge* bridge = ShownBridge();
-    bridge->AppendTableRows(id,
-                            QString::fromUtf16(rows.data(), static_cast<qsizetype>(rows.size())));
+    bridge->AppendTableRows(id, QString::fromStdU16String(*rows));
     bridge->RequestPaintedSignal();
 }
 

@@ -9,10 +9,11 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <utility>
 
-#include "report/PeriodStats.h"
+#include "report/ReportModel.h"
+#include "report/ReportTable.h"
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -47,8 +48,9 @@ class CReportView : public QObject {
     // Starts loading the page.
     void Load();
 
-    // Shows these panes: now when the page listens, else as soon as it does.
-    void ShowPanes(ReportPanes panes);
+    // Shows this view, its panes written from it: now when the page listens, else as soon as it
+    // does.
+    void ShowReport(const ReportModel& report);
 
     // Replaces the inner HTML of the page element with this id; no such element, no effect.
     void SetElementHtml(const QString& id, const QString& html);
@@ -58,8 +60,6 @@ class CReportView : public QObject {
     void OnWindowMinimised();
     void OnWindowShown();
 
-    // The panes of the view shown last, which come back whenever the page is built again.
-    const ReportPanes& shownPanes() const { return m_shownPanes; }
     // How long after minimising the page is dropped (kDiscardPageMs unless changed).
     void SetPageDiscardDelay(int ms) { m_nDiscardPageMs = ms; }
     // True while rows of the view shown are still on their way to the page.
@@ -107,10 +107,14 @@ class CReportView : public QObject {
     int m_nDiscardTimerID = 0;
     int m_nDiscardPageMs = kDiscardPageMs;
 
-    // The view shown, and the rows of it not yet handed to the page: (pane id, rows), pointing
-    // into m_shownPanes.
-    ReportPanes m_shownPanes;
-    std::deque<std::pair<QString, std::u16string_view>> m_pendingRows;
+    // The view shown last as it goes to the page, which gets it again whenever it is built
+    // anew: the title pane and each table's pane in steps. No title: nothing shown yet.
+    std::u16string m_strShownTitle;
+    PaneSteps m_shownCaptions;
+    PaneSteps m_shownFilenames;
+    // The rows of the view shown not yet handed to the page: (pane id, rows), pointing into
+    // m_shownCaptions and m_shownFilenames.
+    std::deque<std::pair<QString, const std::u16string*>> m_pendingRows;
 };
 
 }  // namespace vesmar

@@ -18,8 +18,8 @@ namespace vesmar {
 class CSingleInstance : public QObject {
     Q_OBJECT
   public:
-    // folder: where the lock and the socket live (per user, private); usually
-    // UserRuntimeFolder() of platform/linux/PrivateFolder.h.
+    // folder: where the lock and the socket live (per user, private): the system's
+    // SingleInstanceFolder().
     explicit CSingleInstance(const QString& folder, QObject* parent = nullptr);
     ~CSingleInstance() override;
 

@@ -4,19 +4,14 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/CAutostart.h"
 #include "app/CExitSignalWatcher.h"
 #include "app/CMessageBoxSink.h"
 #include "app/CRecorder.h"
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
 #include "app/Resources.h"
+#include "platform/SystemServices.h"
 #include "platform/desktop/DesktopBackends.h"
-#include "platform/linux/PosixClock.h"
-#include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/PrivateFolder.h"
-#include "platform/linux/ProcProcessInfo.h"
-#include "platform/linux/XdgUserFolders.h"
 
 namespace vesmar {
 namespace {
@@ -54,39 +49,40 @@ int CVesmarApp::InitInstance() {
     InitVesmarResources();
     setWindowIcon(LoadAppIcon());
 
-    const PrivateFolder runtime = UserRuntimeFolder();
-    if (!runtime.note.empty()) qInfo("vesmar: %s", runtime.note.c_str());
-    CSingleInstance instance(QString::fromStdString(runtime.path));
+    // The services of this system.
+    ISystemServices& system = ThisSystem();
+    const Result<InstanceFolder> runtime = system.SingleInstanceFolder();
+    if (runtime && !runtime.value().note.empty()) qInfo("vesmar: %s", runtime.value().note.c_str());
+    CSingleInstance instance(runtime ? QString::fromStdU16String(runtime.value().path) : QString());
     if (!instance.Claim()) {
         if (instance.failure().isEmpty()) return 0;  // the running Vesmar shows itself
-        TellStartFailure(runtime.ok() ? instance.failure()
-                                      : QString::fromStdString("Vesmar has no private folder "
-                                                               "for its lock file: " +
-                                                               runtime.error + "."));
+        TellStartFailure(runtime ? instance.failure()
+                                 : QString::fromStdString("Vesmar has no private folder for its "
+                                                          "lock file: " +
+                                                          runtime.error().message + "."));
         return 1;
     }
 
-    // The services of this system.
-    PosixClock clock;
-    DesktopSelection desktop = SelectThisDesktop();
+    ILogger& log = StderrLogger();
+    DesktopSelection desktop = SelectThisDesktop(log);
     CBlindDesktop blind;
     IDesktopBackend& windows = desktop.backend ? *desktop.backend : blind;
-    if (!desktop.backend) std::fprintf(stderr, "vesmar: %s\n", desktop.BlindMessage().c_str());
-    ProcProcessInfo processes;
-    XdgUserFolders folders;
-    PosixFileSystem files;
+    if (!desktop.backend) log.Warn(desktop.BlindMessage());
     CMessageBoxSink messages;
+    IAutostart& startAtLogin = system.Autostart();
     const AutostartHooks autostart{
-        [] { return CAutostart::IsEnabled(); },
-        [](bool bOn) {
-            return bOn ? CAutostart::Enable(QCoreApplication::applicationFilePath())
-                       : CAutostart::Disable();
+        [&startAtLogin] { return startAtLogin.IsEnabled(); },
+        [&startAtLogin](bool bOn) {
+            const Status done =
+                bOn ? startAtLogin.Enable(QCoreApplication::applicationFilePath().toStdU16String())
+                    : startAtLogin.Disable();
+            return done ? QString() : QString::fromStdString(done.error().message);
         }};
-    const CVesmarServices services{clock,
+    const CVesmarServices services{system.Clock(),
                                    windows,
-                                   processes,
-                                   folders,
-                                   files,
+                                   system.Processes(),
+                                   system.Folders(),
+                                   system.Files(),
                                    messages,
                                    [&windows] { return windows.connectionLost(); },
                                    autostart};
@@ -97,7 +93,7 @@ int CVesmarApp::InitInstance() {
     messages.SetParent(&dlg);
     recorder.SaveWhenClosed(dlg);
     recorder.SaveWhenTheProgramEnds(*this);
-    CExitSignalWatcher exitSignals;
+    CExitSignalWatcher exitSignals(system.ExitSignals());
     connect(&exitSignals, &CExitSignalWatcher::exitRequested, &recorder, &CRecorder::EndAtRequest);
     connect(&instance, &CSingleInstance::activationRequested, &dlg,
             [&dlg](const QByteArray& token) { CSingleInstance::BringToFront(dlg, token); });

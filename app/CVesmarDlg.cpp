@@ -125,8 +125,8 @@ void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
 void CVesmarDlg::OnDayStat(const CPageElement&) {
     const CDayCycle* cycle = m_recorder.dayCycle();
     if (cycle == nullptr) return;
-    m_view.ShowPanes(
-        RenderTodayView(cycle->captions(), cycle->filenames(), cycle->current(), m_services.clock));
+    m_view.ShowReport(
+        TodayReport(cycle->captions(), cycle->filenames(), cycle->current(), m_services.clock));
 }
 
 void CVesmarDlg::OnPeriodStat(const CPageElement& element) {
@@ -137,8 +137,8 @@ void CVesmarDlg::OnPeriodStat(const CPageElement& element) {
     m_recorder.Save(SaveOrigin::kUser);
     const std::optional<Period> period = PeriodFromElementId(element.id.toStdU16String());
     if (!period) return;
-    m_view.ShowPanes(RenderPeriodView(*period, cycle->current(), m_services.clock,
-                                      m_recorder.location(), m_recorder.logFiles()));
+    m_view.ShowReport(PeriodReport(*period, cycle->current(), m_services.clock,
+                                   m_recorder.location(), m_recorder.logFiles()));
 }
 
 void CVesmarDlg::OnOption(const CPageElement&) {

@@ -13,7 +13,7 @@ int RunDiagnose() {
     char name[] = "vesmar";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    const DesktopSelection desktop = SelectThisDesktop();
+    const DesktopSelection desktop = SelectThisDesktop(StderrLogger());
     std::fputs(desktop.DiagnosticText().c_str(), stdout);
     return desktop.backend ? 0 : 1;
 }

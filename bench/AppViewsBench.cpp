@@ -38,6 +38,7 @@
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "report/PeriodStats.h"
+#include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 

@@ -1,6 +1,6 @@
 # Rendering a large table, and the month view end to end in process.
-vesmar_bench(report_bench report_bench.cpp LIBS vesmar_report_cli vesmar_platform_posix)
+vesmar_bench(report_bench report_bench.cpp LIBS vesmar_report_cli vesmar_platform_system)
 
 # Writes the benchmark month into a folder, for timing the vesmar-report program itself.
 add_executable(report_month_fixture report_month_fixture.cpp)
-target_link_libraries(report_month_fixture PRIVATE vesmar_storage vesmar_platform_posix)
+target_link_libraries(report_month_fixture PRIVATE vesmar_storage vesmar_platform_system)

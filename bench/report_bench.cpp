@@ -74,19 +74,6 @@ struct MonthView {
     }
 };
 
-void BM_MonthViewReadAndMerge(benchmark::State& state) {
-    MonthView view;
-    std::size_t keys = 0;
-    for (auto _ : state) {
-        CUsageTable captions, filenames;
-        LoadPeriodTables(Period::kMonth, view.T, view.clock, view.location, view.logFiles, captions,
-                         filenames);
-        keys = captions.size() + filenames.size();
-    }
-    state.counters["merged_keys"] = static_cast<double>(keys);
-}
-BENCHMARK(BM_MonthViewReadAndMerge)->Unit(benchmark::kMillisecond);
-
 // The floor of a period view: reading the 62 files and decoding their records, nothing merged.
 void BM_MonthReadAndDecodeOnly(benchmark::State& state) {
     MonthView view;
@@ -101,7 +88,7 @@ void BM_MonthReadAndDecodeOnly(benchmark::State& state) {
             date.day = day;
             for (const std::u16string_view kind : {kCaptionKind, kFilenameKind}) {
                 view.logFiles.LoadRecords(list, view.location.MakeLogPath(kind, date),
-                                          kUsageTableTag, false);
+                                          kUsageTableTag, OpenFailure::kQuiet);
                 records += list.records.size();
                 benchmark::DoNotOptimize(list.keys.data());
             }
@@ -111,7 +98,7 @@ void BM_MonthReadAndDecodeOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthReadAndDecodeOnly)->Unit(benchmark::kMillisecond);
 
-// What the period views do now: the same reading, each file merged into a flat array.
+// The one loader of the views: the same reading, each file merged into a flat array.
 void BM_MonthReadAndFlatMerge(benchmark::State& state) {
     MonthView view;
     std::size_t keys = 0;

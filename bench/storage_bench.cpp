@@ -111,7 +111,7 @@ void BM_LoadTable(benchmark::State& state) {
     files.Save(source, path);
     CUsageTable table;
     for (auto _ : state) {
-        files.Load(table, path, false, true);
+        files.Load(table, path, LoadMode::kReplace, OpenFailure::kReport);
         benchmark::DoNotOptimize(table.size());
     }
 }
@@ -133,7 +133,8 @@ void BM_MergeMonthFiles(benchmark::State& state) {
     std::size_t keys = 0;
     for (auto _ : state) {
         CUsageTable period;
-        for (const auto& path : paths) files.Load(period, path, true, false);
+        for (const auto& path : paths)
+            files.Load(period, path, LoadMode::kAdd, OpenFailure::kQuiet);
         keys = period.size();
     }
     state.counters["keys"] = static_cast<double>(keys);

@@ -1,30 +1,12 @@
 #include "platform/DesktopSelection.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 #include "platform/TextConversion.h"
 
 namespace vesmar {
 namespace {
-
-constexpr std::array<std::pair<BackendKind, const char*>, 7> kNames{{
-    {BackendKind::kX11, "x11"},
-    {BackendKind::kSway, "sway"},
-    {BackendKind::kHyprland, "hyprland"},
-    {BackendKind::kNiri, "niri"},
-    {BackendKind::kKWin, "kwin"},
-    {BackendKind::kGnome, "gnome"},
-    {BackendKind::kWlroots, "wlroots"},
-}};
-
-// Wayland backends in the order they are tried: those a compositor announces through its own
-// variable first, then the desktops found by name, then the generic protocol any wlroots
-// compositor may offer.
-constexpr std::array<BackendKind, 6> kWaylandOrder{BackendKind::kSway,  BackendKind::kHyprland,
-                                                   BackendKind::kNiri,  BackendKind::kKWin,
-                                                   BackendKind::kGnome, BackendKind::kWlroots};
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -42,55 +24,14 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
     return items;
 }
 
-bool DesktopNamed(const SessionEnvironment& env, std::string_view name) {
-    for (std::string_view item : Split(env.currentDesktop, ':')) {
+bool Disabled(const SessionEnvironment& env, std::string_view name) {
+    for (std::string_view item : Split(env.disabledBackends, ',')) {
         if (EqualsIgnoringAsciiCase(item, name)) return true;
     }
     return false;
 }
 
-bool Disabled(const SessionEnvironment& env, BackendKind kind) {
-    for (std::string_view item : Split(env.disabledBackends, ',')) {
-        if (EqualsIgnoringAsciiCase(item, BackendName(kind))) return true;
-    }
-    return false;
-}
-
-// Why a Wayland backend does not fit this session before anything is opened; empty when it may.
-std::string WaylandMismatch(const SessionEnvironment& env, BackendKind kind) {
-    switch (kind) {
-        case BackendKind::kSway:
-            return env.swaySocket.empty() ? "SWAYSOCK is not set: not a sway session" : "";
-        case BackendKind::kHyprland:
-            return env.hyprlandSignature.empty()
-                       ? "HYPRLAND_INSTANCE_SIGNATURE is not set: not a Hyprland session"
-                       : "";
-        case BackendKind::kNiri:
-            return env.niriSocket.empty() ? "NIRI_SOCKET is not set: not a niri session" : "";
-        case BackendKind::kKWin:
-            return DesktopNamed(env, "KDE") ? "" : "XDG_CURRENT_DESKTOP does not name KDE";
-        case BackendKind::kGnome:
-            return DesktopNamed(env, "GNOME") ? "" : "XDG_CURRENT_DESKTOP does not name GNOME";
-        default:
-            return "";
-    }
-}
-
 }  // namespace
-
-std::string BackendName(BackendKind kind) {
-    for (const auto& [k, name] : kNames) {
-        if (k == kind) return name;
-    }
-    return "?";
-}
-
-std::optional<BackendKind> BackendFromName(std::string_view name) {
-    for (const auto& [kind, known] : kNames) {
-        if (EqualsIgnoringAsciiCase(name, known)) return kind;
-    }
-    return std::nullopt;
-}
 
 SessionEnvironment SessionEnvironment::FromProcess() {
     SessionEnvironment env;
@@ -119,44 +60,59 @@ std::string SessionEnvironment::SessionKind() const {
     return "unknown";
 }
 
-BackendPlan PlanBackends(const SessionEnvironment& env) {
+bool SessionEnvironment::NamesDesktop(std::string_view name) const {
+    for (std::string_view item : Split(currentDesktop, ':')) {
+        if (EqualsIgnoringAsciiCase(item, name)) return true;
+    }
+    return false;
+}
+
+BackendPlan PlanBackends(const SessionEnvironment& env, std::span<const BackendEntry> backends) {
     BackendPlan plan;
-    auto consider = [&](BackendKind kind, std::string mismatch) {
-        if (mismatch.empty() && Disabled(env, kind)) {
+    auto consider = [&](const BackendEntry& entry, std::string mismatch) {
+        if (mismatch.empty() && Disabled(env, entry.name)) {
             mismatch = "switched off by VESMAR_DISABLE_BACKENDS";
         }
         if (mismatch.empty()) {
-            plan.candidates.push_back(kind);
+            plan.candidates.push_back(&entry);
         } else {
-            plan.skipped.emplace_back(kind, std::move(mismatch));
+            plan.skipped.emplace_back(entry.name, std::move(mismatch));
         }
     };
-    if (env.IsWayland()) {
-        for (BackendKind kind : kWaylandOrder) consider(kind, WaylandMismatch(env, kind));
-        consider(BackendKind::kX11, "a Wayland session: X11 would see only the XWayland windows");
-    } else {
-        consider(BackendKind::kX11, env.display.empty() ? "DISPLAY is not set" : "");
-        for (BackendKind kind : kWaylandOrder) consider(kind, "not a Wayland session");
+    // The backends of this session's kind first, in the table's order, each asked whether it
+    // fits; then the others, which never do.
+    const BackendKind session = env.IsWayland() ? BackendKind::kWayland : BackendKind::kX11;
+    for (const BackendEntry& entry : backends) {
+        if (entry.kind == session) consider(entry, entry.mismatch(env));
+    }
+    for (const BackendEntry& entry : backends) {
+        if (entry.kind == session) continue;
+        consider(entry, session == BackendKind::kWayland
+                            ? "a Wayland session: X11 would see only the XWayland windows"
+                            : "not a Wayland session");
     }
     return plan;
 }
 
-DesktopSelection SelectDesktopBackend(const SessionEnvironment& env, IBackendOpener& opener) {
+DesktopSelection SelectDesktopBackend(const SessionEnvironment& env,
+                                      std::span<const BackendEntry> backends, ILogger& log) {
     DesktopSelection selection;
     selection.sessionKind = env.SessionKind();
-    BackendPlan plan = PlanBackends(env);
-    for (BackendKind kind : plan.candidates) {
+    BackendPlan plan = PlanBackends(env, backends);
+    for (const BackendEntry* entry : plan.candidates) {
         if (selection.backend) {
-            selection.notTaken.emplace_back(kind, "another backend was taken first");
+            selection.notTaken.emplace_back(entry->name, "another backend was taken first");
             continue;
         }
-        std::string whyNot;
-        std::optional<SetupOffer> offer;
-        selection.backend = opener.Open(kind, env, whyNot, offer);
-        if (!selection.backend) {
-            selection.notTaken.emplace_back(kind, whyNot.empty() ? "could not be opened" : whyNot);
-            if (offer && !selection.offer) selection.offer = std::move(offer);
+        BackendOpening opening = entry->open(env, log);
+        if (opening) {
+            selection.backend = std::move(opening.value());
+            continue;
         }
+        BackendError& error = opening.error();
+        selection.notTaken.emplace_back(
+            entry->name, error.message.empty() ? "could not be opened" : std::move(error.message));
+        if (error.offer && !selection.offer) selection.offer = std::move(error.offer);
     }
     selection.tried = selection.notTaken.size();
     for (auto& skipped : plan.skipped) selection.notTaken.push_back(std::move(skipped));
@@ -167,8 +123,8 @@ std::string DesktopSelection::DiagnosticText() const {
     std::string text = "Session type: " + sessionKind + "\n";
     text += "Backend in use: " + (backend ? backend->Name() : std::string("none")) + "\n";
     text += "Not taken:\n";
-    for (const auto& [kind, why] : notTaken) {
-        text += "  " + BackendName(kind) + ": " + why + "\n";
+    for (const auto& [name, why] : notTaken) {
+        text += "  " + name + ": " + why + "\n";
     }
     if (!backend) text += "\n" + BlindMessage() + "\n";
     return text;
@@ -185,7 +141,7 @@ std::string DesktopSelection::BlindMessage() const {
     // the reasons they were passed over say which desktop this is not.
     const std::size_t shown = tried > 0 ? tried : notTaken.size();
     for (std::size_t i = 0; i < shown; ++i) {
-        text += "\n" + BackendName(notTaken[i].first) + ": " + notTaken[i].second;
+        text += "\n" + notTaken[i].first + ": " + notTaken[i].second;
     }
     if (offer) text += "\n\n" + offer->question;
     return text;

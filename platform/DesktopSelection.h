@@ -3,22 +3,20 @@
 // no backend sees the focused window, the program records nothing and says why.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/DesktopBackend.h"
+#include "platform/Logger.h"
+#include "platform/Result.h"
 
 namespace vesmar {
-
-enum class BackendKind { kX11, kSway, kHyprland, kNiri, kKWin, kGnome, kWlroots };
-
-// "x11", "sway", "hyprland", "niri", "kwin", "gnome", "wlroots".
-std::string BackendName(BackendKind kind);
-// The kind of that name; nothing for an unknown name.
-std::optional<BackendKind> BackendFromName(std::string_view name);
 
 // What the environment says about the session, read once at start.
 struct SessionEnvironment {
@@ -40,31 +38,47 @@ struct SessionEnvironment {
     bool IsWayland() const;
     // "wayland", "x11", or "unknown".
     std::string SessionKind() const;
+    // True when XDG_CURRENT_DESKTOP lists name, compared without ASCII case.
+    bool NamesDesktop(std::string_view name) const;
+};
+
+// The session a backend watches: an X11 backend is never tried in a Wayland session, where it
+// would see only the XWayland windows, nor a Wayland one in an X11 session.
+enum class BackendKind { kX11, kWayland };
+
+// What a backend that could not be opened says: why, and the step the user can take once to
+// make it work, when there is one.
+struct BackendError {
+    std::string message;
+    std::optional<SetupOffer> offer;
+};
+using BackendOpening = Result<std::unique_ptr<IDesktopBackend>, BackendError>;
+
+// One backend of the program. Every backend is one entry of the program's table
+// (platform/desktop/DesktopBackends.cpp); the table's order is the order they are tried in.
+struct BackendEntry {
+    BackendKind kind;
+    // "x11", "sway", ...: what diagnostics print and VESMAR_DISABLE_BACKENDS names.
+    std::string name;
+    // Why it does not fit this session before anything is opened; empty when it may.
+    std::function<std::string(const SessionEnvironment&)> mismatch;
+    // Opens it for real; log hears what the backend has to say once it runs.
+    std::function<BackendOpening(const SessionEnvironment&, ILogger& log)> open;
 };
 
 // The backends worth trying in this session, best first, and why each other one is not tried.
 struct BackendPlan {
-    std::vector<BackendKind> candidates;
-    std::vector<std::pair<BackendKind, std::string>> skipped;
+    std::vector<const BackendEntry*> candidates;
+    std::vector<std::pair<std::string, std::string>> skipped;  // name, why
 };
-BackendPlan PlanBackends(const SessionEnvironment& env);
-
-// Opens one backend for real. whyNot says why it could not be opened; offer is set when the
-// user can do something once to make it work.
-class IBackendOpener {
-  public:
-    virtual ~IBackendOpener() = default;
-    virtual std::unique_ptr<IDesktopBackend> Open(BackendKind kind, const SessionEnvironment& env,
-                                                  std::string& whyNot,
-                                                  std::optional<SetupOffer>& offer) = 0;
-};
+BackendPlan PlanBackends(const SessionEnvironment& env, std::span<const BackendEntry> backends);
 
 struct DesktopSelection {
     std::string sessionKind;
     // Null when nothing can see the focused window.
     std::unique_ptr<IDesktopBackend> backend;
-    // Every backend not taken, with the reason, in the order they were considered.
-    std::vector<std::pair<BackendKind, std::string>> notTaken;
+    // Every backend not taken, by name with the reason, in the order they were considered.
+    std::vector<std::pair<std::string, std::string>> notTaken;
     // How many entries at the front of notTaken were tried and failed to open.
     std::size_t tried = 0;
     // The first setup step offered by a backend that could not be opened.
@@ -77,7 +91,8 @@ struct DesktopSelection {
     std::string BlindMessage() const;
 };
 
-// Tries the planned backends in order and keeps the first that opens.
-DesktopSelection SelectDesktopBackend(const SessionEnvironment& env, IBackendOpener& opener);
+// Tries the planned backends in order and keeps the first that opens, handing it log.
+DesktopSelection SelectDesktopBackend(const SessionEnvironment& env,
+                                      std::span<const BackendEntry> backends, ILogger& log);
 
 }  // namespace vesmar

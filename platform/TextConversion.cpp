@@ -157,7 +157,10 @@ std::u16string CaptionFromUtf8(std::string_view utf8) {
     // one), so the first kMaxCaptionUnits units come from at most three times that many bytes;
     // a sequence that begins there ends within three more.
     constexpr std::size_t kCaptionBytes = kMaxCaptionUnits * 3 + 3;
-    std::u16string caption = FromUtf8(utf8.substr(0, kCaptionBytes));
+    return CutCaption(FromUtf8(utf8.substr(0, kCaptionBytes)));
+}
+
+std::u16string CutCaption(std::u16string caption) {
     if (caption.size() > kMaxCaptionUnits) caption.resize(kMaxCaptionUnits);
     return caption;
 }

@@ -14,8 +14,12 @@ using ProcessId = std::uint32_t;
 
 // Longest caption the sampler credits, in UTF-16 units.
 inline constexpr std::size_t kMaxCaptionUnits = 511;
-// A caption a desktop sends as UTF-8, decoded (each malformed sequence one U+FFFD) and cut to
-// kMaxCaptionUnits. Only the bytes that can reach the cut are read, so a hostile 1 MiB title costs
+// caption cut to kMaxCaptionUnits: the one place the cut is made, by every backend and the
+// sampler alike. A surrogate pair split by the cut keeps its first half, as Vesmar has always
+// recorded such a caption.
+std::u16string CutCaption(std::u16string caption);
+// A caption a desktop sends as UTF-8, decoded (each malformed sequence one U+FFFD) and cut with
+// CutCaption. Only the bytes that can reach the cut are read, so a hostile 1 MiB title costs
 // no more than a short one.
 std::u16string CaptionFromUtf8(std::string_view utf8);
 
@@ -25,6 +29,11 @@ inline constexpr std::size_t kMaxBaseNameUnits = 259;
 class IWindowSystem {
   public:
     virtual ~IWindowSystem() = default;
+
+    // Takes in what the desktop has said since the last tick, without waiting. The sampler calls
+    // it once at the start of every tick; the queries below answer from what it took in and
+    // change nothing themselves.
+    virtual void Poll() {}
 
     // The window that has the user's input, or 0.
     virtual WindowId ForegroundWindow() = 0;

@@ -9,9 +9,15 @@ namespace {
 // A real owner chain is two or three windows deep; past this the chain is hostile or broken.
 constexpr std::size_t kMaxClimb = 32;
 
-// Keys stop at the first zero unit and are cut to the length the tables accept.
+// Keys stop at the first zero unit; captions are then cut by CutCaption, program names here.
+std::u16string UpToZero(std::u16string text) {
+    text.resize(std::min(text.find(u'\0'), text.size()));
+    return text;
+}
+
 std::u16string FitKey(std::u16string text, std::size_t maxUnits) {
-    text.resize(std::min({text.find(u'\0'), text.size(), maxUnits}));
+    text = UpToZero(std::move(text));
+    if (text.size() > maxUnits) text.resize(maxUnits);
     return text;
 }
 
@@ -44,6 +50,8 @@ void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
 }
 
 std::optional<WindowKeys> CActivitySampler::ReadForeground() {
+    // Once per tick, before the questions: what the desktop said since the last one.
+    m_windows.Poll();
     WindowId window = m_windows.ForegroundWindow();
     if (window == 0) return std::nullopt;
     window = ClimbToTop(m_windows, window);
@@ -54,7 +62,7 @@ std::optional<WindowKeys> CActivitySampler::ReadForeground() {
     } else {
         keys.program = FitKey(m_windows.ProgramName(window), kMaxBaseNameUnits);
     }
-    keys.caption = FitKey(m_windows.Caption(window), kMaxCaptionUnits);
+    keys.caption = CutCaption(UpToZero(m_windows.Caption(window)));
     return keys;
 }
 

@@ -29,7 +29,8 @@ class CActivitySampler {
     // executable base name in filenames. No foreground window: nothing is credited.
     void Sample(CUsageTable& captions, CUsageTable& filenames, std::int32_t elapseMs);
 
-    // The keys Sample would credit, or nothing when no window has the focus.
+    // The keys Sample would credit, or nothing when no window has the focus. Polls the window
+    // system first, so it is called once per tick.
     std::optional<WindowKeys> ReadForeground();
 
     // The seconds one tick of elapseMs credits.

@@ -1,10 +1,13 @@
 #include "report/ChartQuery.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "platform/TextConversion.h"
+#include "report/ChartLabel.h"
+#include "report/DecimalText.h"
 
 namespace vesmar {
 namespace {
@@ -50,6 +53,27 @@ std::u16string ToXmlSafeText(std::string_view utf8) {
 }
 
 }  // namespace
+
+std::u16string PieChartQuery(std::span<const PieSlice> slices) {
+    std::u16string query = u"chs=1000x300&cht=p3&chd=t:";
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (i != 0) query += u',';
+        AppendTwoDecimals(query, slices[i].percent);
+    }
+    query += u"&chl=";
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        if (i != 0) query += u'|';
+        const std::u16string label = PieSliceLabel(slices[i]);
+        if (slices[i].rest) {
+            query += label;
+            continue;
+        }
+        std::array<char16_t, kChartTextBufferUnits> escaped{};
+        EscapeChartText(label, escaped);
+        query += escaped.data();
+    }
+    return query;
+}
 
 std::variant<ChartRequest, ChartQueryError> ParseChartQuery(std::string_view query) {
     if (query.size() > kMaxChartQueryBytes) return ChartQueryError{"request too long"};

@@ -1,14 +1,24 @@
-// The query of a chart request, read and checked: image size, pie kind, slice values and labels.
-// Everything a request can claim is bounded here, before anything is drawn.
+// The query of a chart request: written from a report table's pie, and read and checked (image
+// size, pie kind, slice values and labels). Everything a request can claim is bounded here,
+// before anything is drawn.
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "report/PieSlices.h"
+
 namespace vesmar {
+
+// The query a report asks the chart service for its table's pie: a 1000x300 three-dimensional
+// pie, "chs=1000x300&cht=p3&chd=t:VALUES&chl=LABELS", the values with two decimals and the
+// labels percent-escaped (the rest's as it is: the service has always read it so; a label too
+// long to escape is empty). The window's scheme handler looks the shown queries up by it.
+std::u16string PieChartQuery(std::span<const PieSlice> slices);
 
 // The public chart service's own limits on an image, and ours on what a request may carry.
 inline constexpr int kMaxChartPixels = 300000;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/ReportTable.h"
+#include "report/ReportEntry.h"
 #include "storage/DailyLogFile.h"
 
 namespace vesmar {

@@ -5,7 +5,6 @@
 #include "report/CalendarDate.h"
 #include "report/DurationText.h"
 #include "report/PeriodMerge.h"
-#include "report/ReportTable.h"
 
 namespace vesmar {
 namespace {
@@ -24,12 +23,6 @@ void AppendDate(std::u16string& text, const LocalTime& date) {
     AppendNumber(text, date.day);
 }
 
-std::u16string Heading(std::u16string text) {
-    text.insert(0, u"<h2>");
-    text += u"</h2>";
-    return text;
-}
-
 }  // namespace
 
 std::optional<Period> PeriodFromElementId(std::u16string_view id) {
@@ -42,6 +35,8 @@ std::optional<Period> PeriodFromElementId(std::u16string_view id) {
 LocalTime PeriodFirstDate(Period period, const LocalTime& last) {
     std::int64_t daysBack = 0;
     switch (period) {
+        case Period::kDay:
+            break;
         case Period::kWeek:
             daysBack = last.weekday;
             break;
@@ -55,34 +50,20 @@ LocalTime PeriodFirstDate(Period period, const LocalTime& last) {
     return DateOfDayNumber(DayNumber(last) - daysBack);
 }
 
-std::optional<DateRange> LoadPeriodTables(Period period, TimeValue T, const IClock& clock,
-                                          const CLogLocation& location, CDailyLogFiles& logFiles,
-                                          CUsageTable& captions, CUsageTable& filenames) {
-    const std::optional<LocalTime> last = clock.ToLocal(T);
-    if (!last) return std::nullopt;
-    const DateRange dates{PeriodFirstDate(period, *last), *last};
-    for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
-        const std::optional<LocalTime> date = DateOfDayNumber(day);
-        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, date), true, false);
-        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, date), true, false);
-    }
-    return dates;
-}
-
 std::optional<DateRange> LoadPeriodRecords(Period period, TimeValue T, const IClock& clock,
                                            const CLogLocation& location, CDailyLogFiles& logFiles,
                                            CMergedTable& captions, CMergedTable& filenames) {
     const std::optional<LocalTime> last = clock.ToLocal(T);
     if (!last) return std::nullopt;
     const DateRange dates{PeriodFirstDate(period, *last), *last};
-    // The same files in the same order as LoadPeriodTables, so any messages come alike.
     RecordList list;
     for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
         const std::optional<LocalTime> date = DateOfDayNumber(day);
-        logFiles.LoadRecords(list, location.MakeLogPath(kCaptionKind, date), kUsageTableTag, false);
+        logFiles.LoadRecords(list, location.MakeLogPath(kCaptionKind, date), kUsageTableTag,
+                             OpenFailure::kQuiet);
         captions.AddList(list);
         logFiles.LoadRecords(list, location.MakeLogPath(kFilenameKind, date), kUsageTableTag,
-                             false);
+                             OpenFailure::kQuiet);
         filenames.AddList(list);
     }
     return dates;
@@ -104,41 +85,6 @@ std::u16string PeriodTitleText(const DateRange& dates, std::int64_t seconds) {
     title += u" is ";
     title += FormatDuration(seconds);
     return title;
-}
-
-ReportPanes RenderTodayView(const CUsageTable& captions, const CUsageTable& filenames, TimeValue T,
-                            const IClock& clock, std::u16string_view chartBaseUrl) {
-    const LocalTime date = clock.ToLocal(T).value_or(LocalTime{});
-    return {Heading(DayTitleText(date, captions.Total())), RenderTableHtml(captions, chartBaseUrl),
-            RenderTableHtml(filenames, chartBaseUrl)};
-}
-
-ReportPanes RenderPeriodView(Period period, TimeValue T, const IClock& clock,
-                             const CLogLocation& location, CDailyLogFiles& logFiles,
-                             std::u16string_view chartBaseUrl) {
-    CMergedTable captions;
-    CMergedTable filenames;
-    const DateRange dates =
-        LoadPeriodRecords(period, T, clock, location, logFiles, captions, filenames)
-            .value_or(DateRange{});
-    return {Heading(PeriodTitleText(dates, captions.Total())),
-            RenderEntriesHtml(captions.entries(), chartBaseUrl),
-            RenderEntriesHtml(filenames.entries(), chartBaseUrl)};
-}
-
-void StreamPeriodView(Period period, TimeValue T, const IClock& clock, const CLogLocation& location,
-                      CDailyLogFiles& logFiles, std::u16string_view chartBaseUrl,
-                      const std::function<void(int pane, std::u16string_view piece)>& sink) {
-    CMergedTable captions;
-    CMergedTable filenames;
-    const DateRange dates =
-        LoadPeriodRecords(period, T, clock, location, logFiles, captions, filenames)
-            .value_or(DateRange{});
-    sink(0, Heading(PeriodTitleText(dates, captions.Total())));
-    StreamEntriesHtml(captions.entries(), chartBaseUrl,
-                      [&sink](std::u16string_view piece) { sink(1, piece); });
-    StreamEntriesHtml(filenames.entries(), chartBaseUrl,
-                      [&sink](std::u16string_view piece) { sink(2, piece); });
 }
 
 }  // namespace vesmar

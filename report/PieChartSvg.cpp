@@ -4,71 +4,20 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 
+#include "report/PieSlices.h"
 #include "report/SvgWriter.h"
 
 namespace vesmar {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Slices run clockwise from twelve o'clock; screen y grows downwards, so that is +angle.
-constexpr double kStartAngle = -kPi / 2;
 // The three-dimensional pie is seen from above at a slant: its height over its width, and the
 // thickness of its wall, both relative to the horizontal radius.
 constexpr double kTilt = 0.45;
 constexpr double kWallDepth = 0.12;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb SliceColour(std::size_t slice) {
-    static constexpr std::array<Rgb, 12> kPalette = {{{0x33, 0x66, 0xCC},
-                                                      {0xDC, 0x39, 0x12},
-                                                      {0xFF, 0x99, 0x00},
-                                                      {0x10, 0x96, 0x18},
-                                                      {0x99, 0x00, 0x99},
-                                                      {0x00, 0x99, 0xC6},
-                                                      {0xDD, 0x44, 0x77},
-                                                      {0x66, 0xAA, 0x00},
-                                                      {0xB8, 0x2E, 0x2E},
-                                                      {0x31, 0x63, 0x95},
-                                                      {0x99, 0x44, 0x99},
-                                                      {0x22, 0xAA, 0x99}}};
-    if (slice < kPalette.size()) return kPalette[slice];
-    // Beyond the palette: hues a golden angle apart stay distinct for a long while.
-    const double hue = std::fmod(static_cast<double>(slice) * 137.508, 360.0) / 60.0;
-    const double x = 1 - std::fabs(std::fmod(hue, 2.0) - 1);
-    const double chroma = 0.6, lightness = 0.25;
-    double r = 0, g = 0, b = 0;
-    switch (static_cast<int>(hue)) {
-        case 0:
-            r = chroma, g = chroma * x;
-            break;
-        case 1:
-            r = chroma * x, g = chroma;
-            break;
-        case 2:
-            g = chroma, b = chroma * x;
-            break;
-        case 3:
-            g = chroma * x, b = chroma;
-            break;
-        case 4:
-            r = chroma * x, b = chroma;
-            break;
-        default:
-            r = chroma, b = chroma * x;
-            break;
-    }
-    auto channel = [&](double c) { return static_cast<int>(std::lround((c + lightness) * 255)); };
-    return {channel(r), channel(g), channel(b)};
-}
-
-Rgb Darker(Rgb colour) { return {colour.r * 7 / 10, colour.g * 7 / 10, colour.b * 7 / 10}; }
-
-void WriteColour(SvgWriter& svg, Rgb colour) {
+void WriteColour(SvgWriter& svg, PieColour colour) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char text[] = {'#',
                          kHex[colour.r >> 4],
@@ -117,18 +66,18 @@ void ArcTo(SvgWriter& svg, const PieShape& shape, Point p, bool large, bool cloc
     svg.Number(p.x).Raw(" ").Number(p.y);
 }
 
-void BeginPath(SvgWriter& svg, Rgb fill) {
+void BeginPath(SvgWriter& svg, PieColour fill) {
     svg.Raw("<path fill=\"");
     WriteColour(svg, fill);
     svg.Raw("\" stroke=\"#FFFFFF\" stroke-width=\"0.5\" d=\"");
 }
 
 // The visible part of the wall under [from, to]: only the front half, angles 0 to pi, shows.
-void DrawWall(SvgWriter& svg, const PieShape& shape, double from, double to, Rgb colour) {
+void DrawWall(SvgWriter& svg, const PieShape& shape, double from, double to, PieColour colour) {
     from = std::max(from, 0.0);
     to = std::min(to, kPi);
     if (to <= from) return;
-    BeginPath(svg, Darker(colour));
+    BeginPath(svg, PieWallColour(colour));
     MoveTo(svg, shape.OnRim(from));
     ArcTo(svg, shape, shape.OnRim(to), false, true);
     LineTo(svg, shape.OnRim(to, shape.depth));
@@ -136,7 +85,7 @@ void DrawWall(SvgWriter& svg, const PieShape& shape, double from, double to, Rgb
     svg.Raw(" Z\"/>\n");
 }
 
-void DrawTop(SvgWriter& svg, const PieShape& shape, double from, double to, Rgb colour) {
+void DrawTop(SvgWriter& svg, const PieShape& shape, double from, double to, PieColour colour) {
     BeginPath(svg, colour);
     if (to - from >= 2 * kPi - 1e-9) {
         // A whole ellipse: an arc cannot end where it starts, so it is drawn in two halves.
@@ -258,29 +207,23 @@ std::string DrawPieChart(const ChartRequest& request) {
     const PieShape shape = ShapeFor(request, fontSize);
     SvgWriter svg(request.width, request.height);
 
-    const double sum = std::accumulate(request.values.begin(), request.values.end(), 0.0);
-    if (!(sum > 0)) {
+    const std::vector<double> bounds = PieSliceBounds(request.values);
+    if (bounds.empty()) {
         // Nothing recorded: an empty grey pie.
-        const Rgb grey{0xCC, 0xCC, 0xCC};
+        const PieColour grey{0xCC, 0xCC, 0xCC};
         if (shape.depth > 0) DrawWall(svg, shape, 0, kPi, grey);
-        DrawTop(svg, shape, kStartAngle, kStartAngle + 2 * kPi, grey);
+        DrawTop(svg, shape, kPieStartAngle, kPieStartAngle + 2 * kPi, grey);
         return svg.Finish();
     }
 
-    std::vector<double> bounds{kStartAngle};
-    double running = 0;
-    for (double value : request.values) {
-        running += value;
-        bounds.push_back(kStartAngle + 2 * kPi * std::min(1.0, running / sum));
-    }
     const std::size_t slices = request.values.size();
     if (shape.depth > 0) {
         for (std::size_t i = 0; i < slices; ++i)
-            DrawWall(svg, shape, bounds[i], bounds[i + 1], SliceColour(i));
+            DrawWall(svg, shape, bounds[i], bounds[i + 1], PieSliceColour(i));
     }
     for (std::size_t i = 0; i < slices; ++i) {
         if (bounds[i + 1] > bounds[i])
-            DrawTop(svg, shape, bounds[i], bounds[i + 1], SliceColour(i));
+            DrawTop(svg, shape, bounds[i], bounds[i + 1], PieSliceColour(i));
     }
 
     svg.Raw("<g font-family=\"sans-serif\" font-size=\"").Number(fontSize);

@@ -82,15 +82,16 @@ std::u16string SystemFailureText(std::u16string_view verb, const std::u16string&
     return text;
 }
 
-// Tells the user what went wrong with a file, the failed open only when reportOpen. Returns
+// Tells the user what went wrong with a file, the failed open as openFailure says. Returns
 // false when nothing went wrong.
 bool ReportFailure(IMessageSink& messages, const FileResult& result, std::u16string_view verb,
-                   const std::u16string& path, bool reportOpen) {
+                   const std::u16string& path, OpenFailure openFailure) {
     switch (result.stage) {
         case FileResult::Stage::kOk:
             return false;
         case FileResult::Stage::kOpen:
-            if (reportOpen) messages.ShowMessage(OpenFailureText(result.cause));
+            if (openFailure == OpenFailure::kReport)
+                messages.ShowMessage(OpenFailureText(result.cause));
             break;
         case FileResult::Stage::kMemory:
             messages.ShowMessage(kNoMemoryText);
@@ -103,16 +104,16 @@ bool ReportFailure(IMessageSink& messages, const FileResult& result, std::u16str
 }
 
 // Reads the file at path and hands its content to parse (which returns a ParseResult); a
-// failed read (its open only when bReportOpen), a bad header and running out of memory become
+// failed read (its open as openFailure says), a bad header and running out of memory become
 // messages. When parse runs out of memory, the content and whatever releaseOnNoMemory frees go
 // before the message is shown.
 template <typename Parse, typename Release>
 void ReadAndParse(IFileSystem& files, IMessageSink& messages, const std::u16string& path,
-                  std::size_t maxBytes, bool bReportOpen, Parse&& parse,
+                  std::size_t maxBytes, OpenFailure openFailure, Parse&& parse,
                   Release&& releaseOnNoMemory) {
     std::vector<std::byte> content;
     const FileResult result = files.ReadWholeFile(path, content, maxBytes);
-    if (ReportFailure(messages, result, u"read", path, bReportOpen)) return;
+    if (ReportFailure(messages, result, u"read", path, openFailure)) return;
 
     ParseResult parsed;
     try {
@@ -224,27 +225,27 @@ void CDailyLogFiles::Save(const CUsageTable& table, const std::u16string& path) 
         result.stage = FileResult::Stage::kMemory;
     }
 
-    ReportFailure(m_messages, result, u"write", path, true);
+    ReportFailure(m_messages, result, u"write", path, OpenFailure::kReport);
 }
 
-void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, bool bAppend,
-                          bool bReportErrors) {
-    if (!bAppend) table.Clear();
+void CDailyLogFiles::Load(CUsageTable& table, const std::u16string& path, LoadMode mode,
+                          OpenFailure openFailure) {
+    if (mode == LoadMode::kReplace) table.Clear();
 
     // A failed read is told before any record enters the table: a message box runs a nested
     // event loop in which a timer tick may use the table.
     ReadAndParse(
-        m_files, m_messages, path, m_maxFileBytes, bReportErrors,
+        m_files, m_messages, path, m_maxFileBytes, openFailure,
         [&table](std::span<const std::byte> content) { return ParseTableInto(content, table); },
         [] {});
 }
 
 void CDailyLogFiles::LoadRecords(RecordList& list, const std::u16string& path,
-                                 std::u16string_view tag, bool bReportErrors) {
+                                 std::u16string_view tag, OpenFailure openFailure) {
     list.keys.clear();
     list.records.clear();
     ReadAndParse(
-        m_files, m_messages, path, m_maxFileBytes, bReportErrors,
+        m_files, m_messages, path, m_maxFileBytes, openFailure,
         [&](std::span<const std::byte> content) { return ParseRecordsInto(content, tag, list); },
         [&list] { list = {}; });
 }

@@ -45,6 +45,16 @@ struct RecordList {
 ParseResult ParseRecordsInto(std::span<const std::byte> content, std::u16string_view tag,
                              RecordList& list);
 
+// What Load does with the entries a table already holds.
+enum class LoadMode {
+    kReplace,  // the table is emptied first: it becomes the file
+    kAdd,      // the file's seconds are added to the table's
+};
+
+// Whether a file that cannot be opened is told to the user. A daily file that is not there is
+// normal (a date without recording), so the readers of dates keep quiet about it.
+enum class OpenFailure { kQuiet, kReport };
+
 // Save and Load with the user-visible messages. Both objects passed in must outlive this one.
 class CDailyLogFiles {
   public:
@@ -57,14 +67,15 @@ class CDailyLogFiles {
     // Replaces the file at path with the table; tells the user when that fails.
     void Save(const CUsageTable& table, const std::u16string& path);
 
-    // Reads the file at path into table, after emptying it unless bAppend. A file that cannot be
-    // opened is reported only when bReportErrors.
-    void Load(CUsageTable& table, const std::u16string& path, bool bAppend, bool bReportErrors);
+    // Reads the file at path into table. Damage, a bad header and running out of memory are
+    // always told; a failed open as openFailure says.
+    void Load(CUsageTable& table, const std::u16string& path, LoadMode mode,
+              OpenFailure openFailure);
 
     // Reads the file at path into list (emptied first), with the same messages as Load; tag is
     // the table's tag the file must start with.
     void LoadRecords(RecordList& list, const std::u16string& path, std::u16string_view tag,
-                     bool bReportErrors);
+                     OpenFailure openFailure);
 
   private:
     IFileSystem& m_files;

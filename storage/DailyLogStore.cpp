@@ -8,8 +8,10 @@ void CDailyLogStore::SaveDay(const UsageTablePair& tables, TimeValue t) {
 }
 
 void CDailyLogStore::LoadDay(UsageTablePair& tables, TimeValue t) {
-    m_files.Load(tables.caption, m_location.MakeLogPath(kCaptionKind, t), true, false);
-    m_files.Load(tables.program, m_location.MakeLogPath(kFilenameKind, t), true, false);
+    m_files.Load(tables.caption, m_location.MakeLogPath(kCaptionKind, t), LoadMode::kAdd,
+                 OpenFailure::kQuiet);
+    m_files.Load(tables.program, m_location.MakeLogPath(kFilenameKind, t), LoadMode::kAdd,
+                 OpenFailure::kQuiet);
 }
 
 }  // namespace vesmar

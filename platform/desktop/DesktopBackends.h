@@ -1,19 +1,17 @@
-// The real window-system backends of this machine, behind the selection: the program asks for
-// the one that sees the focused window in this session.
+// The window-system backends built into this program, in one table, and the choice among them
+// for this session.
 #pragma once
+
+#include <span>
 
 #include "platform/DesktopSelection.h"
 
 namespace vesmar {
 
-class CDesktopBackendOpener : public IBackendOpener {
-  public:
-    std::unique_ptr<IDesktopBackend> Open(BackendKind kind, const SessionEnvironment& env,
-                                          std::string& whyNot,
-                                          std::optional<SetupOffer>& offer) override;
-};
+// Every backend this build has, in the order a session of its kind tries them.
+std::span<const BackendEntry> DesktopBackends();
 
-// Selects the backend for this process's session.
-DesktopSelection SelectThisDesktop();
+// Selects the backend for this process's session; the one taken reports to log.
+DesktopSelection SelectThisDesktop(ILogger& log);
 
 }  // namespace vesmar

@@ -75,34 +75,42 @@ SetupOffer MakeOffer(const GnomeExtensionVerdict& verdict, const std::string& sh
 
 }  // namespace
 
-std::unique_ptr<IDesktopBackend> OpenGnomeBackend(const SessionEnvironment& /*env*/,
-                                                  std::string& whyNot,
-                                                  std::optional<SetupOffer>& offer) {
+BackendOpening OpenGnomeBackend(const SessionEnvironment& /*env*/, ILogger& log) {
     if (QCoreApplication::instance() == nullptr) {
-        whyNot = "needs the program's event loop to hear GNOME Shell";
-        return nullptr;
+        return BackendError{"needs the program's event loop to hear GNOME Shell", {}};
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        whyNot = "cannot connect to the session bus: " + bus.lastError().message().toStdString();
-        return nullptr;
+        return BackendError{
+            "cannot connect to the session bus: " + bus.lastError().message().toStdString(), {}};
     }
     if (!bus.interface()->isServiceRegistered(QString::fromLatin1(kGnomeShellService))) {
-        whyNot = "GNOME Shell is not on the session bus (no owner of org.gnome.Shell)";
-        return nullptr;
+        return BackendError{"GNOME Shell is not on the session bus (no owner of org.gnome.Shell)",
+                            {}};
     }
     GnomeExtensionProbe probe;
-    if (!ProbeExtension(bus, probe, whyNot)) return nullptr;
+    std::string whyNot;
+    if (!ProbeExtension(bus, probe, whyNot)) return BackendError{std::move(whyNot), {}};
     GnomeExtensionVerdict verdict = AssessGnomeExtension(probe);
     if (verdict.ready) {
-        auto windows = std::make_unique<CGnomeShellWindows>(bus);
-        if (windows->Start(probe.focusError)) return windows;
+        auto windows = std::make_unique<CGnomeShellWindows>(bus, log);
+        if (windows->Start(probe.focusError)) {
+            return std::unique_ptr<IDesktopBackend>(std::move(windows));
+        }
         if (probe.focusError.empty()) probe.focusError = "it cannot be heard";
         verdict = AssessGnomeExtension(probe);
     }
-    whyNot = verdict.whyNot;
-    if (verdict.step != GnomeSetupStep::kNone) offer = MakeOffer(verdict, probe.shellVersion);
-    return nullptr;
+    BackendError error{verdict.whyNot, {}};
+    if (verdict.step != GnomeSetupStep::kNone) error.offer = MakeOffer(verdict, probe.shellVersion);
+    return error;
+}
+
+BackendEntry GnomeBackend() {
+    return {BackendKind::kWayland, "gnome",
+            [](const SessionEnvironment& env) -> std::string {
+                return env.NamesDesktop("GNOME") ? "" : "XDG_CURRENT_DESKTOP does not name GNOME";
+            },
+            OpenGnomeBackend};
 }
 
 }  // namespace vesmar

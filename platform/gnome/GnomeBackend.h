@@ -1,19 +1,16 @@
-// Opening the GNOME backend for the selection.
+// The GNOME backend as the selection sees it: its entry in the program's table of backends.
 #pragma once
-
-#include <memory>
-#include <optional>
-#include <string>
 
 #include "platform/DesktopSelection.h"
 
 namespace vesmar {
 
 // GNOME Shell 43 or later with Vesmar's extension enabled in it, over the session bus; the
-// program's Qt application must exist. Null with whyNot set otherwise, and offer set when
+// program's Qt application must exist. Otherwise the error says why, and offers the step when
 // installing or enabling the extension would help.
-std::unique_ptr<IDesktopBackend> OpenGnomeBackend(const SessionEnvironment& env,
-                                                  std::string& whyNot,
-                                                  std::optional<SetupOffer>& offer);
+BackendOpening OpenGnomeBackend(const SessionEnvironment& env, ILogger& log);
+
+// A Wayland backend that fits when XDG_CURRENT_DESKTOP names GNOME.
+BackendEntry GnomeBackend();
 
 }  // namespace vesmar

@@ -54,7 +54,8 @@ std::optional<GnomeFocusState> ParseGnomeFocus(const QList<QVariant>& arguments,
     state.window = arguments[1].toULongLong();
     const int pid = arguments[4].toInt();
     if (state.window == 0) return state;
-    state.caption = CutText(arguments[2].toString(), kMaxCaptionUnits);
+    // One unit past the cut is looked at, so that CutCaption sees a pair the cut splits.
+    state.caption = CutCaption(CutText(arguments[2].toString(), kMaxCaptionUnits + 1));
     state.wmClass = CutText(arguments[3].toString(), kMaxBaseNameUnits);
     state.pid = pid > 0 ? static_cast<ProcessId>(pid) : 0;
     return state;

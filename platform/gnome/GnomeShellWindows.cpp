@@ -1,7 +1,6 @@
 #include "platform/gnome/GnomeShellWindows.h"
 
 #include <QDBusServiceWatcher>
-#include <cstdio>
 
 namespace vesmar {
 namespace {
@@ -11,7 +10,8 @@ constexpr int kCallTimeoutMs = 3000;
 
 }  // namespace
 
-CGnomeShellWindows::CGnomeShellWindows(QDBusConnection bus) : m_bus(std::move(bus)) {}
+CGnomeShellWindows::CGnomeShellWindows(QDBusConnection bus, ILogger& log)
+    : m_bus(std::move(bus)), m_log(log) {}
 
 CGnomeShellWindows::~CGnomeShellWindows() {
     m_bus.disconnect(QString::fromLatin1(kGnomeShellService), QString::fromLatin1(kFocusPath),
@@ -64,10 +64,8 @@ void CGnomeShellWindows::Take(const QList<QVariant>& arguments) {
     if (!state) {
         // Said once: a Shell that keeps sending such messages would fill the log.
         if (m_refused++ == 0) {
-            std::fprintf(stderr,
-                         "vesmar: GNOME Shell sent a focus change that is not "
-                         "understood (%s); nothing is recorded until the next good one\n",
-                         why.c_str());
+            m_log.Warn("GNOME Shell sent a focus change that is not understood (" + why +
+                       "); nothing is recorded until the next good one");
         }
         m_cache.Forget();
         return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Logger.h"
 #include "platform/gnome/GnomeFocusState.h"
 
 class QDBusServiceWatcher;
@@ -24,8 +25,9 @@ class CGnomeShellWindows : public QObject, public IDesktopBackend {
     Q_OBJECT
 
   public:
-    // Listens on bus, which must stay connected as long as this lives.
-    explicit CGnomeShellWindows(QDBusConnection bus);
+    // Listens on bus, which must stay connected as long as this lives; log hears about focus
+    // changes that are not understood.
+    explicit CGnomeShellWindows(QDBusConnection bus, ILogger& log = StderrLogger());
     ~CGnomeShellWindows() override;
     CGnomeShellWindows(const CGnomeShellWindows&) = delete;
     CGnomeShellWindows& operator=(const CGnomeShellWindows&) = delete;
@@ -55,6 +57,7 @@ class CGnomeShellWindows : public QObject, public IDesktopBackend {
     void Take(const QList<QVariant>& arguments);
 
     QDBusConnection m_bus;
+    ILogger& m_log;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
     CGnomeFocusCache m_cache;
     int m_refused = 0;

@@ -27,17 +27,26 @@ std::string HyprlandSocketFolder(const SessionEnvironment& env) {
     return "/tmp/hypr/" + signature;
 }
 
-std::unique_ptr<IDesktopBackend> OpenHyprlandBackend(const SessionEnvironment& env,
-                                                     std::string& whyNot) {
+BackendOpening OpenHyprlandBackend(const SessionEnvironment& env, ILogger& log) {
     const std::string folder = HyprlandSocketFolder(env);
     if (folder.empty()) {
-        whyNot = "HYPRLAND_INSTANCE_SIGNATURE \"" + env.hyprlandSignature + "\" is not a name";
-        return nullptr;
+        return BackendError{
+            "HYPRLAND_INSTANCE_SIGNATURE \"" + env.hyprlandSignature + "\" is not a name", {}};
     }
     std::string error;
-    std::unique_ptr<IDesktopBackend> windows = CHyprlandWindowSystem::Open(folder, error);
-    if (!windows) whyNot = "Hyprland's IPC in \"" + folder + "\": " + error;
+    std::unique_ptr<IDesktopBackend> windows = CHyprlandWindowSystem::Open(folder, error, log);
+    if (!windows) return BackendError{"Hyprland's IPC in \"" + folder + "\": " + error, {}};
     return windows;
+}
+
+BackendEntry HyprlandBackend() {
+    return {BackendKind::kWayland, "hyprland",
+            [](const SessionEnvironment& env) -> std::string {
+                return env.hyprlandSignature.empty()
+                           ? "HYPRLAND_INSTANCE_SIGNATURE is not set: not a Hyprland session"
+                           : "";
+            },
+            OpenHyprlandBackend};
 }
 
 }  // namespace vesmar

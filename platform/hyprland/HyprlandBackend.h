@@ -1,7 +1,6 @@
-// Opening the Hyprland backend for the selection.
+// The Hyprland backend as the selection sees it: its entry in the program's table of backends.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/DesktopSelection.h"
@@ -13,8 +12,10 @@ namespace vesmar {
 // name another folder.
 std::string HyprlandSocketFolder(const SessionEnvironment& env);
 
-// Hyprland's IPC for env.hyprlandSignature; null with whyNot set when it does not answer.
-std::unique_ptr<IDesktopBackend> OpenHyprlandBackend(const SessionEnvironment& env,
-                                                     std::string& whyNot);
+// Hyprland's IPC for env.hyprlandSignature; the error says why when it does not answer.
+BackendOpening OpenHyprlandBackend(const SessionEnvironment& env, ILogger& log);
+
+// A Wayland backend that fits when HYPRLAND_INSTANCE_SIGNATURE is set.
+BackendEntry HyprlandBackend();
 
 }  // namespace vesmar

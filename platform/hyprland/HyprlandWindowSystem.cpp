@@ -1,19 +1,19 @@
 #include "platform/hyprland/HyprlandWindowSystem.h"
 
-#include <cstdio>
-
 #include "platform/ipc/LineReader.h"
 #include "platform/ipc/UnixStream.h"
 
 namespace vesmar {
 
-CHyprlandWindowSystem::CHyprlandWindowSystem(std::string folder) : m_folder(std::move(folder)) {}
+CHyprlandWindowSystem::CHyprlandWindowSystem(std::string folder, ILogger& log)
+    : CIpcWindowSystem("Hyprland", log), m_folder(std::move(folder)) {}
 
 CHyprlandWindowSystem::~CHyprlandWindowSystem() = default;
 
 std::unique_ptr<CHyprlandWindowSystem> CHyprlandWindowSystem::Open(const std::string& folder,
-                                                                   std::string& whyNot) {
-    std::unique_ptr<CHyprlandWindowSystem> windows(new CHyprlandWindowSystem(folder));
+                                                                   std::string& whyNot,
+                                                                   ILogger& log) {
+    std::unique_ptr<CHyprlandWindowSystem> windows(new CHyprlandWindowSystem(folder, log));
     // Events first: a change after the request is then seen as an event.
     bool unreachable = false;
     if (!windows->ConnectEvents(whyNot, unreachable) ||
@@ -50,23 +50,12 @@ bool CHyprlandWindowSystem::AskActiveWindow(std::string& whyNot, bool& unreachab
     return true;
 }
 
-void CHyprlandWindowSystem::GiveUp(const std::string& whyNot) {
-    std::fprintf(stderr, "vesmar: Hyprland is gone: %s\n", whyNot.c_str());
-    m_focused.reset();
-    MarkLost();
-}
-
 void CHyprlandWindowSystem::TakeInEvents() {
     std::string whyNot;
     bool nobodyListens = false;
     if (!m_lines) {
         m_stale = true;
-        if (!ConnectEvents(whyNot, nobodyListens)) {
-            // Hyprland busy: nothing is credited, and the next tick tries again.
-            m_focused.reset();
-            if (nobodyListens) GiveUp(whyNot);
-            return;
-        }
+        if (!ConnectEvents(whyNot, nobodyListens)) return Failed(whyNot, nobodyListens);
     }
     std::string line;
     std::size_t taken = 0;
@@ -84,15 +73,14 @@ void CHyprlandWindowSystem::TakeInEvents() {
         if (result == CLineReader::Result::kOverlong) continue;
         m_lines.reset();
         m_events.reset();
-        if (!ConnectEvents(whyNot, nobodyListens) && nobodyListens) return GiveUp(whyNot);
-        break;  // the new stream is read at the next tick
+        if (!ConnectEvents(whyNot, nobodyListens) && nobodyListens) {
+            return Failed(whyNot, nobodyListens);
+        }
+        break;  // the new stream is read at the next poll
     }
     if (!m_stale) return;
     bool unreachable = false;
-    if (AskActiveWindow(whyNot, unreachable)) return;
-    // No usable answer: nothing is credited, and the next tick asks again.
-    m_focused.reset();
-    if (unreachable) GiveUp(whyNot);
+    if (!AskActiveWindow(whyNot, unreachable)) Failed(whyNot, unreachable);
 }
 
 }  // namespace vesmar

@@ -23,9 +23,10 @@ class CHyprlandWindowSystem : public CIpcWindowSystem {
     static constexpr int kReplyTimeoutMs = 1000;
 
     // Hyprland's sockets in folder (".socket.sock" and ".socket2.sock"); null with whyNot set
-    // when they do not answer as Hyprland.
+    // when they do not answer as Hyprland. log hears when Hyprland has ended.
     static std::unique_ptr<CHyprlandWindowSystem> Open(const std::string& folder,
-                                                       std::string& whyNot);
+                                                       std::string& whyNot,
+                                                       ILogger& log = StderrLogger());
     ~CHyprlandWindowSystem() override;
     CHyprlandWindowSystem(const CHyprlandWindowSystem&) = delete;
     CHyprlandWindowSystem& operator=(const CHyprlandWindowSystem&) = delete;
@@ -33,7 +34,7 @@ class CHyprlandWindowSystem : public CIpcWindowSystem {
     std::string Name() const override { return "hyprland"; }
 
   private:
-    explicit CHyprlandWindowSystem(std::string folder);
+    CHyprlandWindowSystem(std::string folder, ILogger& log);
 
     // nobodyListens is set when the event socket has no Hyprland behind it any more.
     bool ConnectEvents(std::string& whyNot, bool& nobodyListens);
@@ -42,7 +43,7 @@ class CHyprlandWindowSystem : public CIpcWindowSystem {
     bool AskActiveWindow(std::string& whyNot, bool& unreachable);
     void TakeInEvents() override;
     const IpcWindow* Focused() const override { return m_focused ? &*m_focused : nullptr; }
-    void GiveUp(const std::string& whyNot);
+    void ForgetFocus() override { m_focused.reset(); }
 
     std::string m_folder;
     std::unique_ptr<CUnixStream> m_events;

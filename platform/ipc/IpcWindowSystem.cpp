@@ -7,8 +7,18 @@ const IpcWindow* CIpcWindowSystem::FocusedAs(WindowId window) const {
     return focused != nullptr && focused->id == window ? focused : nullptr;
 }
 
-WindowId CIpcWindowSystem::ForegroundWindow() {
+void CIpcWindowSystem::Poll() {
     if (!m_lost) TakeInEvents();
+}
+
+void CIpcWindowSystem::Failed(const std::string& whyNot, bool nobodyListens) {
+    ForgetFocus();
+    if (!nobodyListens || m_lost) return;
+    m_log.Warn(m_desktop + " is gone: " + whyNot);
+    m_lost = true;
+}
+
+WindowId CIpcWindowSystem::ForegroundWindow() {
     const IpcWindow* focused = Focused();
     return focused != nullptr ? focused->id : 0;
 }

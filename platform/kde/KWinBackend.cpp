@@ -7,11 +7,9 @@
 
 namespace vesmar {
 
-std::unique_ptr<IDesktopBackend> OpenKWinBackend(const SessionEnvironment& env,
-                                                 std::string& whyNot) {
+BackendOpening OpenKWinBackend(const SessionEnvironment& env, ILogger& /*log*/) {
     if (QCoreApplication::instance() == nullptr) {
-        whyNot = "needs the program's event loop";
-        return nullptr;
+        return BackendError{"needs the program's event loop", {}};
     }
     KWinWindowSystem::Options options;
     options.scriptFolder = QString::fromStdString(env.runtimeDir);
@@ -27,8 +25,17 @@ std::unique_ptr<IDesktopBackend> OpenKWinBackend(const SessionEnvironment& env,
     };
     auto windows =
         std::make_unique<KWinWindowSystem>(QDBusConnection::sessionBus(), std::move(options));
-    if (!windows->Start(whyNot)) return nullptr;
-    return windows;
+    std::string whyNot;
+    if (!windows->Start(whyNot)) return BackendError{std::move(whyNot), {}};
+    return std::unique_ptr<IDesktopBackend>(std::move(windows));
+}
+
+BackendEntry KWinBackend() {
+    return {BackendKind::kWayland, "kwin",
+            [](const SessionEnvironment& env) -> std::string {
+                return env.NamesDesktop("KDE") ? "" : "XDG_CURRENT_DESKTOP does not name KDE";
+            },
+            OpenKWinBackend};
 }
 
 }  // namespace vesmar

@@ -1,19 +1,18 @@
 #include "platform/niri/NiriWindowSystem.h"
 
-#include <cstdio>
-
 #include "platform/ipc/LineReader.h"
 #include "platform/ipc/UnixStream.h"
 
 namespace vesmar {
 
-CNiriWindowSystem::CNiriWindowSystem(std::string path) : m_path(std::move(path)) {}
+CNiriWindowSystem::CNiriWindowSystem(std::string path, ILogger& log)
+    : CIpcWindowSystem("niri", log), m_path(std::move(path)) {}
 
 CNiriWindowSystem::~CNiriWindowSystem() = default;
 
 std::unique_ptr<CNiriWindowSystem> CNiriWindowSystem::Open(const std::string& path,
-                                                           std::string& whyNot) {
-    std::unique_ptr<CNiriWindowSystem> windows(new CNiriWindowSystem(path));
+                                                           std::string& whyNot, ILogger& log) {
+    std::unique_ptr<CNiriWindowSystem> windows(new CNiriWindowSystem(path, log));
     if (!windows->StartEvents(whyNot)) return nullptr;
     // Asked after the stream started: what the stream says afterwards is as new or newer.
     std::string reply;
@@ -82,10 +81,7 @@ void CNiriWindowSystem::TakeInEvents() {
         m_events.reset();
     }
     if (StartEvents(whyNot)) return;
-    m_windows.Clear();
-    if (!m_unreachable) return;  // busy, or answered badly: tried again at the next tick
-    std::fprintf(stderr, "vesmar: niri is gone: %s\n", whyNot.c_str());
-    MarkLost();
+    Failed(whyNot, m_unreachable);
 }
 
 }  // namespace vesmar

@@ -21,8 +21,10 @@ class CNiriWindowSystem : public CIpcWindowSystem {
     static constexpr std::size_t kMaxLine = 16 * 1024 * 1024;
     static constexpr int kReplyTimeoutMs = 2000;
 
-    // niri's socket at path; null with whyNot set when it does not answer as niri.
-    static std::unique_ptr<CNiriWindowSystem> Open(const std::string& path, std::string& whyNot);
+    // niri's socket at path; null with whyNot set when it does not answer as niri. log hears
+    // when niri has ended.
+    static std::unique_ptr<CNiriWindowSystem> Open(const std::string& path, std::string& whyNot,
+                                                   ILogger& log = StderrLogger());
     ~CNiriWindowSystem() override;
     CNiriWindowSystem(const CNiriWindowSystem&) = delete;
     CNiriWindowSystem& operator=(const CNiriWindowSystem&) = delete;
@@ -30,7 +32,7 @@ class CNiriWindowSystem : public CIpcWindowSystem {
     std::string Name() const override { return "niri"; }
 
   private:
-    explicit CNiriWindowSystem(std::string path);
+    CNiriWindowSystem(std::string path, ILogger& log);
 
     // Sends request on a new connection and reads the one-line reply into reply; the
     // connection, ready for what follows the reply, or null with whyNot set.
@@ -39,6 +41,7 @@ class CNiriWindowSystem : public CIpcWindowSystem {
     bool StartEvents(std::string& whyNot);
     void TakeInEvents() override;
     const IpcWindow* Focused() const override { return m_windows.Focused(); }
+    void ForgetFocus() override { m_windows.Clear(); }
 
     std::string m_path;
     std::unique_ptr<CUnixStream> m_events;

@@ -1,15 +1,14 @@
-// Opening the sway backend for the selection.
+// The sway backend as the selection sees it: its entry in the program's table of backends.
 #pragma once
-
-#include <memory>
-#include <string>
 
 #include "platform/DesktopSelection.h"
 
 namespace vesmar {
 
-// Sway's IPC on env.swaySocket; null with whyNot set when sway does not answer there.
-std::unique_ptr<IDesktopBackend> OpenSwayBackend(const SessionEnvironment& env,
-                                                 std::string& whyNot);
+// Sway's IPC on env.swaySocket; the error says why when sway does not answer there.
+BackendOpening OpenSwayBackend(const SessionEnvironment& env, ILogger& log);
+
+// A Wayland backend that fits when SWAYSOCK is set.
+BackendEntry SwayBackend();
 
 }  // namespace vesmar

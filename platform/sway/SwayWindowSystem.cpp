@@ -1,7 +1,5 @@
 #include "platform/sway/SwayWindowSystem.h"
 
-#include <cstdio>
-
 #include "platform/sway/SwayIpc.h"
 
 namespace vesmar {
@@ -45,13 +43,14 @@ bool Ask(CUnixStream& stream, CSwayMessageReader& reader, std::uint32_t type,
 }  // namespace
 
 std::unique_ptr<CSwayWindowSystem> CSwayWindowSystem::Open(const std::string& path,
-                                                           std::string& whyNot) {
-    std::unique_ptr<CSwayWindowSystem> windows(new CSwayWindowSystem(path));
+                                                           std::string& whyNot, ILogger& log) {
+    std::unique_ptr<CSwayWindowSystem> windows(new CSwayWindowSystem(path, log));
     if (!windows->Connect(whyNot)) return nullptr;
     return windows;
 }
 
-CSwayWindowSystem::CSwayWindowSystem(std::string path) : m_path(std::move(path)) {}
+CSwayWindowSystem::CSwayWindowSystem(std::string path, ILogger& log)
+    : CIpcWindowSystem("sway", log), m_path(std::move(path)) {}
 
 CSwayWindowSystem::~CSwayWindowSystem() = default;
 
@@ -105,13 +104,9 @@ void CSwayWindowSystem::TakeInEvents() {
     }
     std::string whyNot;
     if (Connect(whyNot)) return;
-    m_focused.reset();
     m_reader.reset();
     m_events.reset();
-    // Sway busy, or answering nonsense: tried again at the next tick.
-    if (!m_nobodyListens) return;
-    std::fprintf(stderr, "vesmar: sway is gone: %s\n", whyNot.c_str());
-    MarkLost();
+    Failed(whyNot, m_nobodyListens);
 }
 
 }  // namespace vesmar

@@ -25,7 +25,9 @@ class CSwayWindowSystem : public CIpcWindowSystem {
 
     // Subscribes and reads the tree on the socket at path; null with whyNot set when sway
     // cannot be reached or does not answer as sway.
-    static std::unique_ptr<CSwayWindowSystem> Open(const std::string& path, std::string& whyNot);
+    // log hears when sway has ended.
+    static std::unique_ptr<CSwayWindowSystem> Open(const std::string& path, std::string& whyNot,
+                                                   ILogger& log = StderrLogger());
     ~CSwayWindowSystem() override;
     CSwayWindowSystem(const CSwayWindowSystem&) = delete;
     CSwayWindowSystem& operator=(const CSwayWindowSystem&) = delete;
@@ -33,13 +35,14 @@ class CSwayWindowSystem : public CIpcWindowSystem {
     std::string Name() const override { return "sway"; }
 
   private:
-    explicit CSwayWindowSystem(std::string path);
+    CSwayWindowSystem(std::string path, ILogger& log);
 
     // New event connection, then the tree: the state the events go on from. false with whyNot
     // set when that fails.
     bool Connect(std::string& whyNot);
     void TakeInEvents() override;
     const IpcWindow* Focused() const override { return m_focused ? &*m_focused : nullptr; }
+    void ForgetFocus() override { m_focused.reset(); }
 
     std::string m_path;
     std::unique_ptr<CUnixStream> m_events;

@@ -4,14 +4,20 @@
 
 namespace vesmar {
 
-std::unique_ptr<IDesktopBackend> OpenX11Backend(const SessionEnvironment& env,
-                                                std::string& whyNot) {
+BackendOpening OpenX11Backend(const SessionEnvironment& env, ILogger& /*log*/) {
     auto windows = std::make_unique<XcbWindowSystem>(env.display);
     if (windows->connectionLost()) {
-        whyNot = "cannot connect to the X display \"" + env.display + "\"";
-        return nullptr;
+        return BackendError{"cannot connect to the X display \"" + env.display + "\"", {}};
     }
-    return windows;
+    return std::unique_ptr<IDesktopBackend>(std::move(windows));
+}
+
+BackendEntry X11Backend() {
+    return {BackendKind::kX11, "x11",
+            [](const SessionEnvironment& env) -> std::string {
+                return env.display.empty() ? "DISPLAY is not set" : "";
+            },
+            OpenX11Backend};
 }
 
 }  // namespace vesmar

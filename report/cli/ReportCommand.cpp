@@ -6,7 +6,7 @@
 #include "platform/MessageSink.h"
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
-#include "report/PeriodStats.h"
+#include "report/ReportModel.h"
 #include "report/ReportTable.h"
 #include "report/cli/ReportArguments.h"
 #include "report/cli/ReportOutput.h"
@@ -47,18 +47,18 @@ class NoFolderCreation : public IFileSystem {
     void CreateFolder(const std::u16string&) override {}
 };
 
-std::optional<Period> PeriodOf(ReportView view) {
+Period PeriodOf(ReportView view) {
     switch (view) {
+        case ReportView::kToday:
+            return Period::kDay;
         case ReportView::kWeek:
             return Period::kWeek;
         case ReportView::kSevenDays:
             return Period::kSevenDays;
         case ReportView::kMonth:
             return Period::kMonth;
-        case ReportView::kToday:
-            break;
     }
-    return std::nullopt;
+    return Period::kDay;
 }
 
 std::u16string LogFolder(const ReportOptions& options, const ReportEnvironment& environment) {
@@ -105,12 +105,17 @@ class Utf8Writer {
     const std::unique_ptr<char[]> m_buffer{new char[kSliceUnits * kUtf8BytesPerUnit]};
 };
 
-void WritePanes(std::ostream& out, const ReportPanes& panes) {
+// The three panes, each ended by a line break, pane by pane in pieces: a month's panes are
+// megabytes the program only writes out.
+void WriteHtmlPanes(std::ostream& out, const ReportModel& report,
+                    std::u16string_view chartService) {
     Utf8Writer writer(out);
-    for (const std::u16string* pane : {&panes.title, &panes.captionHtml, &panes.filenameHtml}) {
-        writer.Write(*pane);
-        out << "\n";
-    }
+    int paneWritten = 0;
+    StreamPanes(report, chartService, [&](int pane, std::u16string_view piece) {
+        for (; paneWritten < pane; ++paneWritten) out << "\n";
+        writer.Write(piece);
+    });
+    for (; paneWritten < 3; ++paneWritten) out << "\n";
 }
 
 }  // namespace
@@ -170,49 +175,19 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
     StreamMessageSink messages(err);
     CDailyLogFiles logFiles(environment.files, messages);
     const CLogLocation location(logDir, environment.clock);
-    const std::optional<Period> period = PeriodOf(options.view);
-
-    if (options.format == ReportFormat::kHtml) {
-        const std::u16string chartService = ChartService(options);
-        if (period) {
-            // Pane by pane in pieces: a month's panes are megabytes the program only writes out.
-            Utf8Writer writer(out);
-            int paneWritten = 0;
-            StreamPeriodView(*period, T, environment.clock, location, logFiles, chartService,
-                             [&](int pane, std::u16string_view piece) {
-                                 for (; paneWritten < pane; ++paneWritten) out << "\n";
-                                 writer.Write(piece);
-                             });
-            for (; paneWritten < 3; ++paneWritten) out << "\n";
-            return kReportOk;
-        }
-        CUsageTable captions, filenames;
-        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), false, false);
-        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), false, false);
-        WritePanes(out, RenderTodayView(captions, filenames, T, environment.clock, chartService));
-        return kReportOk;
-    }
-
-    CUsageTable captions, filenames;
-    DateRange dates;
-    if (period) {
-        dates =
-            LoadPeriodTables(*period, T, environment.clock, location, logFiles, captions, filenames)
-                .value_or(DateRange{});
-    } else {
-        dates.first = dates.last = environment.clock.ToLocal(T).value_or(LocalTime{});
-        logFiles.Load(captions, location.MakeLogPath(kCaptionKind, T), false, false);
-        logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, T), false, false);
-    }
-    const ReportData report{ViewName(options.view), dates, captions, filenames};
+    const ReportModel report =
+        PeriodReport(PeriodOf(options.view), T, environment.clock, location, logFiles);
     switch (options.format) {
+        case ReportFormat::kHtml:
+            WriteHtmlPanes(out, report, ChartService(options));
+            break;
         case ReportFormat::kCsv:
             WriteCsvReport(out, report);
             break;
         case ReportFormat::kJson:
-            WriteJsonReport(out, report);
+            WriteJsonReport(out, ViewName(options.view), report);
             break;
-        default:
+        case ReportFormat::kText:
             WriteTextReport(out, report);
             break;
     }

@@ -6,7 +6,6 @@
 
 #include "platform/TextConversion.h"
 #include "report/DurationText.h"
-#include "report/ReportTable.h"
 #include "report/cli/SafeText.h"
 #include "storage/LogLocation.h"
 
@@ -15,7 +14,7 @@ namespace {
 
 struct KindTable {
     std::u16string_view kind;
-    const CUsageTable& table;
+    const ReportTableData& table;
 };
 
 std::string IsoDate(const LocalTime& date) {
@@ -56,11 +55,11 @@ std::string JsonString(std::u16string_view text) {
     return json;
 }
 
-void WriteJsonTable(std::ostream& out, const CUsageTable& table) {
-    out << "{\"totalSeconds\": " << table.Total()
-        << ", \"total\": " << JsonString(FormatDuration(table.Total())) << ", \"entries\": [";
+void WriteJsonTable(std::ostream& out, const ReportTableData& table) {
+    out << "{\"totalSeconds\": " << table.totalSeconds
+        << ", \"total\": " << JsonString(FormatDuration(table.totalSeconds)) << ", \"entries\": [";
     bool first = true;
-    for (const ReportEntry& entry : SortedEntries(table)) {
+    for (const ReportEntry& entry : table.rows) {
         out << (first ? "\n    " : ",\n    ") << "{\"key\": " << JsonString(entry.m_strKey)
             << ", \"seconds\": " << entry.m_nSeconds
             << ", \"duration\": " << JsonString(FormatDuration(entry.m_nSeconds)) << "}";
@@ -71,17 +70,11 @@ void WriteJsonTable(std::ostream& out, const CUsageTable& table) {
 
 }  // namespace
 
-std::u16string ReportTitle(const ReportData& report) {
-    const std::int64_t total = report.captions.Total();
-    if (report.view == "today") return DayTitleText(report.dates.last, total);
-    return PeriodTitleText(report.dates, total);
-}
-
-void WriteTextReport(std::ostream& out, const ReportData& report) {
-    out << ToUtf8(TerminalText(ReportTitle(report))) << "\n";
+void WriteTextReport(std::ostream& out, const ReportModel& report) {
+    out << ToUtf8(TerminalText(report.title)) << "\n";
     for (const KindTable& part :
          {KindTable{kCaptionKind, report.captions}, KindTable{kFilenameKind, report.filenames}}) {
-        const std::vector<ReportEntry> entries = SortedEntries(part.table);
+        const std::vector<ReportEntry>& entries = part.table.rows;
         out << "\n" << ToUtf8(part.kind) << " (" << entries.size() << ")\n";
         std::vector<std::string> durations;
         std::size_t width = 0;
@@ -96,22 +89,22 @@ void WriteTextReport(std::ostream& out, const ReportData& report) {
     }
 }
 
-void WriteCsvReport(std::ostream& out, const ReportData& report) {
+void WriteCsvReport(std::ostream& out, const ReportModel& report) {
     out << "kind,key,seconds\r\n";
     for (const KindTable& part :
          {KindTable{kCaptionKind, report.captions}, KindTable{kFilenameKind, report.filenames}}) {
-        for (const ReportEntry& entry : SortedEntries(part.table)) {
+        for (const ReportEntry& entry : part.table.rows) {
             out << ToUtf8(part.kind) << ',' << CsvField(SpreadsheetText(entry.m_strKey)) << ','
                 << entry.m_nSeconds << "\r\n";
         }
     }
 }
 
-void WriteJsonReport(std::ostream& out, const ReportData& report) {
-    out << "{\n  \"view\": " << JsonString(FromLatin1(report.view)) << ",\n  \"from\": \""
+void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report) {
+    out << "{\n  \"view\": " << JsonString(FromLatin1(view)) << ",\n  \"from\": \""
         << IsoDate(report.dates.first) << "\""
         << ",\n  \"to\": \"" << IsoDate(report.dates.last) << "\""
-        << ",\n  \"title\": " << JsonString(ReportTitle(report)) << ",\n  \"caption\": ";
+        << ",\n  \"title\": " << JsonString(report.title) << ",\n  \"caption\": ";
     WriteJsonTable(out, report.captions);
     out << ",\n  \"filename\": ";
     WriteJsonTable(out, report.filenames);

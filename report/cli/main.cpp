@@ -5,21 +5,17 @@
 #include <vector>
 
 #include "platform/MemoryRelease.h"
+#include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
-#include "platform/linux/PosixClock.h"
-#include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/XdgUserFolders.h"
 #include "report/cli/ReportCommand.h"
 
 int main(int argc, char** argv) {
     vesmar::TuneHeapForShortRun();
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    vesmar::PosixClock clock;
-    vesmar::PosixFileSystem files;
-    vesmar::XdgUserFolders folders;
+    vesmar::ISystemServices& system = vesmar::ThisSystem();
     const vesmar::ReportEnvironment environment{
-        clock, files, folders, [](const std::u16string& folder) {
+        system.Clock(), system.Files(), system.Folders(), [](const std::u16string& folder) {
             std::error_code error;
             return std::filesystem::is_directory(vesmar::ToUtf8(folder), error);
         }};

@@ -20,7 +20,6 @@
 #include <csignal>
 
 #include "app/CAboutDlg.h"
-#include "app/CAutostart.h"
 #include "app/CExitSignalWatcher.h"
 #include "app/CMessageBoxSink.h"
 #include "app/COptionDialog.h"
@@ -37,6 +36,7 @@
 #include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/XdgAutostart.h"
 #include "report/ChartQuery.h"
 #include "report/PeriodStats.h"
 #include "report/ReportTable.h"
@@ -102,12 +102,15 @@ class MainWindowTest : public ::testing::Test {
             m_files,
             messages,
             [this] { return m_bDisplayLost; },
-            AutostartHooks{[] { return CAutostart::IsEnabled(); },
-                           [](bool bOn) {
-                               return bOn ? CAutostart::Enable(
-                                                QCoreApplication::applicationFilePath())
-                                          : CAutostart::Disable();
-                           }}};
+            AutostartHooks{
+                [] { return XdgAutostart().IsEnabled(); },
+                [](bool bOn) {
+                    XdgAutostart entry;
+                    const Status done =
+                        bOn ? entry.Enable(QCoreApplication::applicationFilePath().toStdU16String())
+                            : entry.Disable();
+                    return done ? QString() : QString::fromStdString(done.error().message);
+                }}};
     }
 
     // A started recorder behind a main window, shown, with its page loaded and its bridge
@@ -688,15 +691,12 @@ TEST_F(MainWindowTest, ChartGetsTheQueryTheReportWrote) {
                      [&](const QString& query) { drawn << query; });
     dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});
 
-    const ReportPanes panes =
-        RenderTodayView(Recorder().dayCycle()->captions(), Recorder().dayCycle()->filenames(),
-                        Recorder().dayCycle()->current(), m_clock);
+    const ReportModel report =
+        TodayReport(Recorder().dayCycle()->captions(), Recorder().dayCycle()->filenames(),
+                    Recorder().dayCycle()->current(), m_clock);
     QStringList written;
-    for (const std::u16string* pane : {&panes.captionHtml, &panes.filenameHtml}) {
-        const auto query = PaneChartQuery(*pane);
-        ASSERT_TRUE(query);
-        written << Q(*query);
-    }
+    for (const ReportTableData* table : {&report.captions, &report.filenames})
+        written << Q(PieChartQuery(table->slices));
     ASSERT_TRUE(WaitUntil([&] { return drawn.size() >= 2; }));
     drawn.sort();
     written.sort();
@@ -1000,7 +1000,7 @@ TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
     const QString config = m_home.path() + QStringLiteral("/config");
     const testing::ScopedEnvironment xdgConfig("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
     const QString entry = config + QStringLiteral("/autostart/vesmar.desktop");
-    ASSERT_EQ(CAutostart::EntryPath(), entry);
+    ASSERT_EQ(QString::fromStdString(XdgAutostart::EntryPath()), entry);
     auto dlg = Start();
     QAction* item = dlg->windowMenu().startAtLoginAction();
     ASSERT_NE(item, nullptr);
@@ -1055,38 +1055,6 @@ TEST_F(MainWindowTest, StartAtLoginFollowsTheAutostartEntry) {
     EXPECT_FALSE(item->isChecked());
     ASSERT_EQ(m_messages.messages.size(), 1u);
     EXPECT_NE(m_messages.messages[0].find(u"autostart"), std::u16string::npos);
-}
-
-// A link planted where the entry goes is replaced by the entry, and the file it pointed at stays.
-TEST(AutostartEntryTest, ReplacesALinkPlantedInTheEntrysPlace) {
-    QTemporaryDir home;
-    const QString config = home.path() + QStringLiteral("/config");
-    const testing::ScopedEnvironment xdgConfig("XDG_CONFIG_HOME", config.toLocal8Bit().constData());
-    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/autostart")));
-    const QString victim = home.path() + QStringLiteral("/.bashrc");
-    {
-        QFile file(victim);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kept\n");
-    }
-    ASSERT_TRUE(QFile::link(victim, CAutostart::EntryPath()));
-    EXPECT_EQ(CAutostart::Enable(QStringLiteral("/usr/bin/vesmar")), QString());
-    EXPECT_EQ(ReadFileBytes(victim), QByteArrayLiteral("kept\n"));
-    EXPECT_FALSE(QFileInfo(CAutostart::EntryPath()).isSymLink());
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(CAutostart::EntryPath())),
-              CAutostart::EntryText(QStringLiteral("/usr/bin/vesmar")));
-    EXPECT_TRUE(CAutostart::IsEnabled());
-}
-
-TEST(AutostartEntryTest, QuotesTheProgramForTheExecKey) {
-    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/usr/bin/vesmar")),
-              QStringLiteral("\"/usr/bin/vesmar\""));
-    // Quoting escapes ", `, $ and \; then the string escape doubles every backslash, and a
-    // percent sign is written twice.
-    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/opt/my \"v\" $x `y` 100%/vesmar")),
-              QStringLiteral("\"/opt/my \\\\\"v\\\\\" \\\\$x \\\\`y\\\\` 100%%/vesmar\""));
-    EXPECT_EQ(CAutostart::QuoteExecArgument(QStringLiteral("/a\\b")),
-              QStringLiteral("\"/a\\\\\\\\b\""));
 }
 
 TEST_F(MainWindowTest, WindowMenuOffersAboutInsteadOfTheBrowserMenu) {

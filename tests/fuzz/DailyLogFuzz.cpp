@@ -29,7 +29,7 @@ void CheckBoundedLoad(std::span<const std::byte> content, std::size_t limit,
     FakeMessageSink messages;
     CDailyLogFiles logFiles(files, messages, limit);
     CUsageTable table;
-    logFiles.Load(table, path, false, false);
+    logFiles.Load(table, path, LoadMode::kReplace, OpenFailure::kQuiet);
     if (content.size() > limit) {
         Require(table.empty());
         Require(messages.messages ==

@@ -17,25 +17,50 @@ class NamedBackend : public CBlindDesktop {
     std::string m_name;
 };
 
-// Opens the kinds it is told to and records every attempt.
-class FakeOpener : public IBackendOpener {
+class SilentLog : public ILogger {
   public:
-    std::set<BackendKind> opens;
-    std::map<BackendKind, std::string> failures;
-    std::vector<BackendKind> attempts;
+    void Log(LogLevel, std::string_view) override {}
+};
+
+// A table of backends that open when told to and record every attempt. Each fits the session
+// when the desktop list names it, except "generic", which always does.
+class FakeBackends {
+  public:
+    std::set<std::string> opens;
+    std::map<std::string, std::string> failures;
+    std::vector<std::string> attempts;
     bool offerSetup = false;
 
-    std::unique_ptr<IDesktopBackend> Open(BackendKind kind, const SessionEnvironment&,
-                                          std::string& whyNot,
-                                          std::optional<SetupOffer>& offer) override {
-        attempts.push_back(kind);
-        if (opens.count(kind) != 0) return std::make_unique<NamedBackend>(BackendName(kind));
-        whyNot = failures.count(kind) != 0 ? failures[kind] : "probe failed";
-        if (offerSetup && kind == BackendKind::kGnome) {
-            offer = SetupOffer{"Install the extension?", [] { return std::string("done"); }};
+    FakeBackends() {
+        Add(BackendKind::kX11, "x11");
+        for (const char* name : {"first", "second", "desk", "generic"}) {
+            Add(BackendKind::kWayland, name);
         }
-        return nullptr;
     }
+    std::span<const BackendEntry> table() const { return m_table; }
+
+  private:
+    void Add(BackendKind kind, std::string name) {
+        m_table.push_back(
+            {kind, name,
+             [name, kind](const SessionEnvironment& env) -> std::string {
+                 if (kind == BackendKind::kX11) return env.display.empty() ? "no display" : "";
+                 return name == "generic" || env.NamesDesktop(name) ? "" : "not named";
+             },
+             [this, name](const SessionEnvironment&, ILogger&) -> BackendOpening {
+                 attempts.push_back(name);
+                 if (opens.count(name) != 0) {
+                     return std::unique_ptr<IDesktopBackend>(std::make_unique<NamedBackend>(name));
+                 }
+                 BackendError error{failures.count(name) != 0 ? failures[name] : "probe failed",
+                                    {}};
+                 if (offerSetup && name == "desk") {
+                     error.offer = SetupOffer{"Install the extension?", [] { return "done"; }};
+                 }
+                 return error;
+             }});
+    }
+    std::vector<BackendEntry> m_table;
 };
 
 SessionEnvironment Wayland(std::string desktop) {
@@ -47,99 +72,111 @@ SessionEnvironment Wayland(std::string desktop) {
     return env;
 }
 
-TEST(DesktopSelectionTest, PlansTheBackendsThatFitTheSession) {
+std::vector<std::string> Names(const BackendPlan& plan) {
+    std::vector<std::string> names;
+    for (const BackendEntry* entry : plan.candidates) names.push_back(entry->name);
+    return names;
+}
+
+TEST(DesktopSelectionTest, PlansTheBackendsOfTheSessionsKindThatFit) {
+    const FakeBackends backends;
     SessionEnvironment x11;
     x11.display = ":1";
-    SessionEnvironment sway = Wayland("sway");
-    sway.swaySocket = "/run/user/1000/sway-ipc.sock";
-    SessionEnvironment hypr = Wayland("Hyprland");
-    hypr.hyprlandSignature = "abc";
-    SessionEnvironment niri = Wayland("niri");
-    niri.niriSocket = "/run/user/1000/niri.sock";
-    SessionEnvironment swayOff = sway;
-    swayOff.disabledBackends = "SWAY, hyprland";
     SessionEnvironment nested = x11;  // a nested compositor's socket inside an X11 session
     nested.sessionType = "x11";
     nested.waylandDisplay = "wayland-1";
-    SessionEnvironment noSessionType = Wayland("");
+    SessionEnvironment noSessionType = Wayland("second");
     noSessionType.sessionType.clear();
+    SessionEnvironment switchedOff = Wayland("first:second");
+    switchedOff.disabledBackends = "FIRST,generic";
 
     const struct {
         const char* name;
         SessionEnvironment env;
-        std::vector<BackendKind> expected;
+        std::vector<std::string> expected;
     } cases[] = {
-        {"x11", x11, {BackendKind::kX11}},
-        {"nested", nested, {BackendKind::kX11}},
+        {"x11", x11, {"x11"}},
+        {"nested", nested, {"x11"}},
         {"no display", SessionEnvironment{}, {}},
-        {"sway", sway, {BackendKind::kSway, BackendKind::kWlroots}},
-        {"sway off", swayOff, {BackendKind::kWlroots}},
-        {"hyprland", hypr, {BackendKind::kHyprland, BackendKind::kWlroots}},
-        {"niri", niri, {BackendKind::kNiri, BackendKind::kWlroots}},
-        {"plasma", Wayland("KDE"), {BackendKind::kKWin, BackendKind::kWlroots}},
-        {"gnome", Wayland("ubuntu:GNOME"), {BackendKind::kGnome, BackendKind::kWlroots}},
-        {"labwc", Wayland("labwc:wlroots"), {BackendKind::kWlroots}},
-        {"only WAYLAND_DISPLAY", noSessionType, {BackendKind::kWlroots}},
+        {"wayland, in the table's order", Wayland("second:first"), {"first", "second", "generic"}},
+        {"only WAYLAND_DISPLAY", noSessionType, {"second", "generic"}},
+        {"switched off", switchedOff, {"second"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BackendPlan plan = PlanBackends(c.env);
-        EXPECT_EQ(plan.candidates, c.expected);
-        EXPECT_EQ(plan.candidates.size() + plan.skipped.size(), 7u);
+        BackendPlan plan = PlanBackends(c.env, backends.table());
+        EXPECT_EQ(Names(plan), c.expected);
+        EXPECT_EQ(plan.candidates.size() + plan.skipped.size(), 5u);
     }
 }
 
+TEST(DesktopSelectionTest, SaysWhyEachSkippedBackendDoesNotFit) {
+    const FakeBackends backends;
+    SessionEnvironment env = Wayland("desk");
+    env.disabledBackends = "generic";
+    const BackendPlan plan = PlanBackends(env, backends.table());
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"first", "not named"},
+        {"second", "not named"},
+        {"generic", "switched off by VESMAR_DISABLE_BACKENDS"},
+        {"x11", "a Wayland session: X11 would see only the XWayland windows"},
+    };
+    EXPECT_EQ(plan.skipped, expected);
+
+    SessionEnvironment x11;
+    x11.display = ":0";
+    const BackendPlan x11Plan = PlanBackends(x11, backends.table());
+    ASSERT_EQ(x11Plan.skipped.size(), 4u);
+    for (const auto& [name, why] : x11Plan.skipped) EXPECT_EQ(why, "not a Wayland session") << name;
+}
+
 TEST(DesktopSelectionTest, NeverWatchesXWaylandInAWaylandSession) {
-    FakeOpener opener;
-    opener.opens = {BackendKind::kX11};
-    DesktopSelection selection = SelectDesktopBackend(Wayland("Unknown"), opener);
+    FakeBackends backends;
+    backends.opens = {"x11"};
+    SilentLog log;
+    DesktopSelection selection = SelectDesktopBackend(Wayland("Unknown"), backends.table(), log);
     EXPECT_EQ(selection.backend, nullptr);
-    EXPECT_EQ(opener.attempts, std::vector<BackendKind>{BackendKind::kWlroots});
+    EXPECT_EQ(backends.attempts, std::vector<std::string>{"generic"});
     const std::string text = selection.DiagnosticText();
     EXPECT_NE(text.find("Session type: wayland\nBackend in use: none\n"), std::string::npos);
     EXPECT_NE(text.find("x11: a Wayland session"), std::string::npos);
     // The message names what was tried and failed, not the desktops this is not.
     const std::string message = selection.BlindMessage();
     EXPECT_NE(message.find("records nothing"), std::string::npos);
-    EXPECT_NE(message.find("wlroots: probe failed"), std::string::npos);
-    EXPECT_EQ(message.find("sway:"), std::string::npos);
+    EXPECT_NE(message.find("generic: probe failed"), std::string::npos);
+    EXPECT_EQ(message.find("first:"), std::string::npos);
 }
 
 TEST(DesktopSelectionTest, FallsBackInOrderAndKeepsTheFirstThatOpens) {
-    FakeOpener opener;
-    opener.opens = {BackendKind::kWlroots};
-    opener.failures[BackendKind::kSway] = "cannot connect to the sway socket";
-    SessionEnvironment env = Wayland("sway");
-    env.swaySocket = "/nonexistent";
-    DesktopSelection selection = SelectDesktopBackend(env, opener);
+    FakeBackends backends;
+    backends.opens = {"generic", "second"};
+    backends.failures["first"] = "cannot connect to the first socket";
+    SilentLog log;
+    DesktopSelection selection =
+        SelectDesktopBackend(Wayland("first:second"), backends.table(), log);
     ASSERT_NE(selection.backend, nullptr);
-    EXPECT_EQ(selection.backend->Name(), "wlroots");
+    EXPECT_EQ(selection.backend->Name(), "second");
+    EXPECT_EQ(backends.attempts, (std::vector<std::string>{"first", "second"}));
     EXPECT_TRUE(selection.BlindMessage().empty());
-    EXPECT_NE(selection.DiagnosticText().find("Backend in use: wlroots\n"), std::string::npos);
-    EXPECT_NE(selection.DiagnosticText().find("sway: cannot connect to the sway socket"),
-              std::string::npos);
+    const std::string text = selection.DiagnosticText();
+    EXPECT_NE(text.find("Backend in use: second\n"), std::string::npos);
+    EXPECT_NE(text.find("first: cannot connect to the first socket"), std::string::npos);
+    EXPECT_NE(text.find("generic: another backend was taken first"), std::string::npos);
+    EXPECT_EQ(selection.tried, 2u);
 }
 
 TEST(DesktopSelectionTest, OffersTheSetupStepOfTheDesktopThatNeedsOne) {
-    FakeOpener opener;
-    opener.offerSetup = true;
-    opener.failures[BackendKind::kGnome] = "the Vesmar extension is not installed";
-    DesktopSelection selection = SelectDesktopBackend(Wayland("GNOME"), opener);
+    FakeBackends backends;
+    backends.offerSetup = true;
+    backends.failures["desk"] = "the Vesmar extension is not installed";
+    SilentLog log;
+    DesktopSelection selection = SelectDesktopBackend(Wayland("desk"), backends.table(), log);
     EXPECT_EQ(selection.backend, nullptr);
     ASSERT_TRUE(selection.offer.has_value());
     EXPECT_EQ(selection.offer->perform(), "done");
     const std::string message = selection.BlindMessage();
-    EXPECT_NE(message.find("gnome: the Vesmar extension is not installed"), std::string::npos);
+    EXPECT_NE(message.find("desk: the Vesmar extension is not installed"), std::string::npos);
     EXPECT_NE(message.find("Install the extension?"), std::string::npos);
-}
-
-TEST(DesktopSelectionTest, NamesRoundTrip) {
-    for (BackendKind kind :
-         {BackendKind::kX11, BackendKind::kSway, BackendKind::kHyprland, BackendKind::kNiri,
-          BackendKind::kKWin, BackendKind::kGnome, BackendKind::kWlroots}) {
-        EXPECT_EQ(BackendFromName(BackendName(kind)), kind);
-    }
-    EXPECT_FALSE(BackendFromName("weston").has_value());
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ void CFakeEventPeer::Send(std::string bytes) {
 
 bool TickUntil(IDesktopBackend& windows, const std::function<bool(WindowId foreground)>& done) {
     for (int i = 0; i < 500; ++i) {
-        if (done(windows.ForegroundWindow())) return true;
+        if (done(Tick(windows))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;

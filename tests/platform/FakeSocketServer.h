@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/DesktopBackend.h"
+#include "platform/Logger.h"
 
 namespace vesmar {
 
@@ -97,8 +98,23 @@ class CFakeEventPeer {
     CFakePeer* m_peer = nullptr;
 };
 
-// Ticks windows (asks for the foreground window) every 10 ms until done, given that window, says
-// so, for up to five seconds: what a fake compositor sends reaches the backend in its own time.
+// Ticks windows (see Tick) every 10 ms until done, given the foreground window, says so, for up
+// to five seconds: what a fake compositor sends reaches the backend in its own time.
 bool TickUntil(IDesktopBackend& windows, const std::function<bool(WindowId foreground)>& done);
+
+// One tick as the sampler makes it: the poll, then the foreground window.
+inline WindowId Tick(IDesktopBackend& windows) {
+    windows.Poll();
+    return windows.ForegroundWindow();
+}
+
+// The logger a backend is opened with in the tests: keeps every line it is told.
+class CRecordingLog : public ILogger {
+  public:
+    void Log(LogLevel level, std::string_view text) override {
+        lines.emplace_back(level, std::string(text));
+    }
+    std::vector<std::pair<LogLevel, std::string>> lines;
+};
 
 }  // namespace vesmar

@@ -218,37 +218,41 @@ TEST_F(GnomeShellWindowsTest, RefusesToStartWithoutAGoodReply) {
 }
 
 TEST_F(GnomeShellWindowsTest, OpenerTakesOnlyAnEnabledExtensionThatAnswers) {
-    std::string whyNot;
-    std::optional<SetupOffer> offer;
-    std::unique_ptr<IDesktopBackend> backend = OpenGnomeBackend({}, whyNot, offer);
-    ASSERT_TRUE(backend) << whyNot;
+    BackendOpening opening = OpenGnomeBackend({}, StderrLogger());
+    ASSERT_TRUE(opening.ok()) << opening.error().message;
+    std::unique_ptr<IDesktopBackend> backend = std::move(opening.value());
     EXPECT_EQ(backend->Name(), "gnome");
     EXPECT_EQ(backend->ForegroundWindow(), 11u);
     backend.reset();
 
+    // Why the opener refused, and the step it offers.
+    const auto refusal = [] {
+        BackendOpening refused = OpenGnomeBackend({}, StderrLogger());
+        EXPECT_FALSE(refused.ok());
+        return refused.ok() ? BackendError{} : std::move(refused.error());
+    };
     m_shell->Set([](FakeShell& shell) { shell.extensionInfo[QStringLiteral("state")] = 2.0; });
-    EXPECT_FALSE(OpenGnomeBackend({}, whyNot, offer));
-    EXPECT_NE(whyNot.find("disabled: enable it"), std::string::npos) << whyNot;
-    ASSERT_TRUE(offer);
-    EXPECT_NE(offer->question.find("Enable"), std::string::npos);
+    BackendError error = refusal();
+    EXPECT_NE(error.message.find("disabled: enable it"), std::string::npos) << error.message;
+    ASSERT_TRUE(error.offer);
+    EXPECT_NE(error.offer->question.find("Enable"), std::string::npos);
 
     m_shell->Set([](FakeShell& shell) {
         shell.extensionInfo[QStringLiteral("state")] = 1.0;
         shell.focus = {QStringLiteral("not a state")};
     });
-    offer.reset();
-    EXPECT_FALSE(OpenGnomeBackend({}, whyNot, offer));
-    EXPECT_NE(whyNot.find("is enabled, but the extension's GetFocus reply is not understood"),
-              std::string::npos)
-        << whyNot;
-    EXPECT_TRUE(offer);
+    error = refusal();
+    EXPECT_NE(
+        error.message.find("is enabled, but the extension's GetFocus reply is not understood"),
+        std::string::npos)
+        << error.message;
+    EXPECT_TRUE(error.offer);
 
     m_shell->Set([](FakeShell& shell) { shell.extensionInfo.clear(); });
-    offer.reset();
-    EXPECT_FALSE(OpenGnomeBackend({}, whyNot, offer));
-    EXPECT_NE(whyNot.find("not installed"), std::string::npos) << whyNot;
-    ASSERT_TRUE(offer);
-    EXPECT_NE(offer->question.find("Install"), std::string::npos);
+    error = refusal();
+    EXPECT_NE(error.message.find("not installed"), std::string::npos) << error.message;
+    ASSERT_TRUE(error.offer);
+    EXPECT_NE(error.offer->question.find("Install"), std::string::npos);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ class HyprlandBackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string whyNot;
-        windows = CHyprlandWindowSystem::Open(folder.path(), whyNot);
+        windows = CHyprlandWindowSystem::Open(folder.path(), whyNot, log);
         ASSERT_TRUE(windows) << whyNot;
     }
 
@@ -160,11 +160,12 @@ class HyprlandBackendTest : public ::testing::Test {
 
     TempFolder folder;
     FakeHyprland hyprland{folder.path()};
+    CRecordingLog log;  // outlives the backend
     std::unique_ptr<CHyprlandWindowSystem> windows;
 };
 
 TEST_F(HyprlandBackendTest, AsksOnlyAfterAnEventAboutTheFocus) {
-    EXPECT_EQ(windows->ForegroundWindow(), 0x10u);
+    EXPECT_EQ(Tick(*windows), 0x10u);
     EXPECT_EQ(windows->WindowProcess(0x10), ProcessId(100));
     EXPECT_EQ(windows->Caption(0x10), u"first");
 
@@ -172,13 +173,13 @@ TEST_F(HyprlandBackendTest, AsksOnlyAfterAnEventAboutTheFocus) {
     // takes them all in and asks nothing.
     hyprland.SendEvent("openwindow>>20,1,foot,other\nwindowtitle>>20\n");
     hyprland.listener.Get()->WaitUntilSent();
-    windows->ForegroundWindow();
+    Tick(*windows);
     EXPECT_EQ(hyprland.asked, 1);
 
     hyprland.SetReply(Active("0x20", 200, "second"));
     hyprland.SendEvent("activewindow>>foot,second\nactivewindowv2>>20\n");
     ASSERT_TRUE(TickUntilAsked(2));
-    EXPECT_EQ(windows->ForegroundWindow(), 0x20u);
+    EXPECT_EQ(Tick(*windows), 0x20u);
     EXPECT_EQ(windows->WindowProcess(0x20), ProcessId(200));
     EXPECT_EQ(windows->Caption(0x20), u"second");
     EXPECT_EQ(windows->Caption(0x10), u"");
@@ -188,7 +189,7 @@ TEST_F(HyprlandBackendTest, AsksOnlyAfterAnEventAboutTheFocus) {
     hyprland.SetReply("{}");
     hyprland.SendEvent("windowtitlev2>>20," + std::string(5 << 20, 't') + "\n");
     ASSERT_TRUE(TickUntilAsked(3));
-    EXPECT_EQ(windows->ForegroundWindow(), 0u);
+    EXPECT_EQ(Tick(*windows), 0u);
     EXPECT_FALSE(windows->connectionLost());
 }
 
@@ -221,7 +222,7 @@ TEST_F(HyprlandBackendTest, CreditsNothingOnABadReplyAndAsksAgain) {
             hyprland.reply = Active("0x30", 300, "good");
             hyprland.silent = false;
         }
-        EXPECT_EQ(windows->ForegroundWindow(), 0x30u);
+        EXPECT_EQ(Tick(*windows), 0x30u);
         EXPECT_EQ(windows->Caption(0x30), u"good");
         ++asked;
         EXPECT_FALSE(windows->connectionLost());
@@ -243,7 +244,7 @@ TEST_F(HyprlandBackendTest, DropsAFloodOfEventsAndAsksOnce) {
     // None of these events is about the focus, but a flood cannot be followed: the backlog is
     // dropped, the stream opened again, and the active window asked once.
     ASSERT_TRUE(TickUntilAsked(2));
-    EXPECT_EQ(windows->ForegroundWindow(), 0x40u);
+    EXPECT_EQ(Tick(*windows), 0x40u);
     EXPECT_EQ(hyprland.events.connections(), 2);
 }
 
@@ -253,7 +254,9 @@ TEST_F(HyprlandBackendTest, HyprlandGoingAwayIsALostConnection) {
     hyprland.requests.GoAway();
     TickUntil(*windows, [&](WindowId) { return windows->connectionLost(); });
     EXPECT_TRUE(windows->connectionLost());
-    EXPECT_EQ(windows->ForegroundWindow(), 0u);
+    EXPECT_EQ(Tick(*windows), 0u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].second.rfind("Hyprland is gone: ", 0), 0u) << log.lines[0].second;
 }
 
 TEST(HyprlandOpenTest, SaysWhyWhenHyprlandDoesNotAnswer) {
@@ -262,7 +265,11 @@ TEST(HyprlandOpenTest, SaysWhyWhenHyprlandDoesNotAnswer) {
     env.runtimeDir = folder.path();
     env.hyprlandSignature = "nothing-here";
     std::string whyNot;
-    EXPECT_FALSE(OpenHyprlandBackend(env, whyNot));
+    {
+        const BackendOpening opening = OpenHyprlandBackend(env, StderrLogger());
+        ASSERT_FALSE(opening.ok());
+        whyNot = opening.error().message;
+    }
     EXPECT_NE(whyNot.find("/tmp/hypr/nothing-here"), std::string::npos) << whyNot;
 }
 

@@ -151,7 +151,7 @@ class NiriBackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string whyNot;
-        windows = CNiriWindowSystem::Open(niri.server.path(), whyNot);
+        windows = CNiriWindowSystem::Open(niri.server.path(), whyNot, log);
         ASSERT_TRUE(windows) << whyNot;
     }
 
@@ -163,17 +163,18 @@ class NiriBackendTest : public ::testing::Test {
 
     TempFolder folder;
     FakeNiri niri{folder.path() + "/niri.sock"};
+    CRecordingLog log;  // outlives the backend
     std::unique_ptr<CNiriWindowSystem> windows;
 };
 
 TEST_F(NiriBackendTest, FollowsTheStreamWithoutAsking) {
-    EXPECT_EQ(windows->ForegroundWindow(), 1u);
+    EXPECT_EQ(Tick(*windows), 1u);
     EXPECT_EQ(windows->WindowProcess(1), ProcessId(10));
     niri.SendEvent(R"({"WindowOpenedOrChanged":{"window":)" + Window(2, 20, "two", true) + "}}\n");
     ASSERT_TRUE(Eventually(2, u"two"));
     EXPECT_EQ(windows->WindowProcess(2), ProcessId(20));
     EXPECT_EQ(windows->WindowProcess(1), std::nullopt);
-    for (int i = 0; i < 100; ++i) windows->ForegroundWindow();
+    for (int i = 0; i < 100; ++i) Tick(*windows);
     EXPECT_EQ(windows->requests(), 2u);  // the stream and FocusedWindow, at start
 }
 
@@ -224,7 +225,9 @@ TEST_F(NiriBackendTest, NiriGoingAwayIsALostConnection) {
     niri.server.GoAway();
     TickUntil(*windows, [&](WindowId) { return windows->connectionLost(); });
     EXPECT_TRUE(windows->connectionLost());
-    EXPECT_EQ(windows->ForegroundWindow(), 0u);
+    EXPECT_EQ(Tick(*windows), 0u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].second.rfind("niri is gone: ", 0), 0u) << log.lines[0].second;
 }
 
 TEST(NiriOpenTest, SaysWhyWhenNiriDoesNotAnswer) {
@@ -232,7 +235,11 @@ TEST(NiriOpenTest, SaysWhyWhenNiriDoesNotAnswer) {
     SessionEnvironment env;
     env.niriSocket = folder.path() + "/missing.sock";
     std::string whyNot;
-    EXPECT_FALSE(OpenNiriBackend(env, whyNot));
+    {
+        const BackendOpening opening = OpenNiriBackend(env, StderrLogger());
+        ASSERT_FALSE(opening.ok());
+        whyNot = opening.error().message;
+    }
     EXPECT_NE(whyNot.find("missing.sock"), std::string::npos) << whyNot;
 
     CFakeSocketServer refusing(folder.path() + "/refusing.sock", [](CFakePeer& peer) {
@@ -240,7 +247,11 @@ TEST(NiriOpenTest, SaysWhyWhenNiriDoesNotAnswer) {
         if (peer.ReadLine(request)) peer.Send("{\"Err\":\"no\"}\n");
     });
     env.niriSocket = refusing.path();
-    EXPECT_FALSE(OpenNiriBackend(env, whyNot));
+    {
+        const BackendOpening opening = OpenNiriBackend(env, StderrLogger());
+        ASSERT_FALSE(opening.ok());
+        whyNot = opening.error().message;
+    }
     EXPECT_NE(whyNot.find("event stream"), std::string::npos) << whyNot;
 }
 

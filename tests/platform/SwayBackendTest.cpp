@@ -182,7 +182,7 @@ class FakeSway {
     }
 };
 
-// Calls ForegroundWindow until it gives want, for up to five seconds: events travel on their own.
+// Ticks until the foreground window is want, for up to five seconds: events travel on their own.
 bool Eventually(CSwayWindowSystem& windows, WindowId want) {
     return TickUntil(windows, [want](WindowId foreground) { return foreground == want; });
 }
@@ -191,10 +191,12 @@ class SwayBackendTest : public ::testing::Test {
   protected:
     std::unique_ptr<CSwayWindowSystem> Open() {
         std::string whyNot;
-        auto windows = CSwayWindowSystem::Open(sway.server.path(), whyNot);
+        auto windows = CSwayWindowSystem::Open(sway.server.path(), whyNot, log);
         EXPECT_TRUE(windows) << whyNot;
         return windows;
     }
+
+    CRecordingLog log;
 
     TempFolder folder;
     FakeSway sway{folder.path() + "/sway.sock"};
@@ -203,7 +205,7 @@ class SwayBackendTest : public ::testing::Test {
 TEST_F(SwayBackendTest, ReadsTheTreeThenFollowsEventsWithoutAsking) {
     auto windows = Open();
     ASSERT_TRUE(windows);
-    EXPECT_EQ(windows->ForegroundWindow(), 5u);
+    EXPECT_EQ(Tick(*windows), 5u);
     EXPECT_EQ(windows->WindowProcess(5), ProcessId(100));
     EXPECT_EQ(windows->Caption(5), u"first");
     EXPECT_EQ(windows->Owner(5), 0u);
@@ -219,7 +221,7 @@ TEST_F(SwayBackendTest, ReadsTheTreeThenFollowsEventsWithoutAsking) {
 
     sway.SendEvent(kSwayWindowEvent, WindowEvent("close", R"({"id":6})"));
     ASSERT_TRUE(Eventually(*windows, 0));
-    for (int i = 0; i < 100; ++i) windows->ForegroundWindow();
+    for (int i = 0; i < 100; ++i) Tick(*windows);
     EXPECT_EQ(sway.treeRequests, 1);
     EXPECT_EQ(windows->requests(), 2u);
     EXPECT_FALSE(windows->connectionLost());
@@ -277,6 +279,11 @@ TEST_F(SwayBackendTest, SwayGoingAwayIsALostConnection) {
     sway.server.GoAway();
     ASSERT_TRUE(Eventually(*windows, 0));
     EXPECT_TRUE(windows->connectionLost());
+    // Said once, to the logger the backend was opened with.
+    for (int i = 0; i < 3; ++i) Tick(*windows);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, LogLevel::kWarning);
+    EXPECT_EQ(log.lines[0].second.rfind("sway is gone: ", 0), 0u) << log.lines[0].second;
 }
 
 TEST_F(SwayBackendTest, RefusesWhatIsNotSway) {
@@ -309,7 +316,11 @@ TEST(SwayOpenTest, SaysWhyWhenNothingAnswers) {
     SessionEnvironment env;
     env.swaySocket = folder.path() + "/missing.sock";
     std::string whyNot;
-    EXPECT_FALSE(OpenSwayBackend(env, whyNot));
+    {
+        const BackendOpening opening = OpenSwayBackend(env, StderrLogger());
+        ASSERT_FALSE(opening.ok());
+        whyNot = opening.error().message;
+    }
     EXPECT_NE(whyNot.find("missing.sock"), std::string::npos) << whyNot;
 
     // A peer that takes the connection and never answers: a bounded wait.
@@ -318,7 +329,11 @@ TEST(SwayOpenTest, SaysWhyWhenNothingAnswers) {
         peer.Read(1 << 20, ignored, 10000);
     });
     env.swaySocket = silent.path();
-    EXPECT_FALSE(OpenSwayBackend(env, whyNot));
+    {
+        const BackendOpening opening = OpenSwayBackend(env, StderrLogger());
+        ASSERT_FALSE(opening.ok());
+        whyNot = opening.error().message;
+    }
     EXPECT_NE(whyNot.find("did not answer"), std::string::npos) << whyNot;
 }
 

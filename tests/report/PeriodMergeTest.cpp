@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "report/ReportTable.h"
+
 namespace vesmar {
 namespace {
 
@@ -72,7 +74,8 @@ TEST(CMergedTable, MergesLikeTheTableItReplaces) {
         }
         EXPECT_EQ(EntriesOf(merged), EntriesOf(table));
         EXPECT_EQ(merged.Total(), table.Total());
-        EXPECT_EQ(RenderEntriesHtml(merged.entries()), RenderTableHtml(table));
+        EXPECT_EQ(RenderTableHtml(SortedTableData(merged.entries(), nullptr)),
+                  RenderTableHtml(table));
     }
 }
 
@@ -88,7 +91,7 @@ TEST(CMergedTable, EqualTimesKeepKeyOrderInThePane) {
         merged.AddList(list);
         for (const auto& [key, seconds] : records) table.Add(key, seconds);
     }
-    EXPECT_EQ(RenderEntriesHtml(merged.entries(), u"vesmar://c"),
+    EXPECT_EQ(RenderTableHtml(SortedTableData(merged.entries(), nullptr), u"vesmar://c"),
               RenderTableHtml(table, u"vesmar://c"));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
+#include "report/PeriodMerge.h"
 #include "report/ReportTable.h"
 #include "tests/report/RecordingFileSystem.h"
 
@@ -144,14 +145,25 @@ TEST(RenderPeriodView, SumsAKeyOverItsDatesAndShowsTheCaptionTotal) {
     fixture.Write(kCaptionKind, 2027, 2, 27, {{u"editor", 1000}});
 
     const TimeValue T = LocalInstant(2027, 3, 5, 18, 0);
-    CUsageTable captions, filenames;
-    const auto dates = LoadPeriodTables(Period::kWeek, T, fixture.clock, fixture.location,
-                                        fixture.logFiles, captions, filenames);
+    CMergedTable merged[2];
+    const auto dates = LoadPeriodRecords(Period::kWeek, T, fixture.clock, fixture.location,
+                                         fixture.logFiles, merged[0], merged[1]);
     ASSERT_TRUE(dates);
     EXPECT_EQ(dates->first.day, 28);
-    EXPECT_EQ(captions.entries().at(u"editor"), 180);
-    EXPECT_EQ(captions.entries().at(u"mail"), 600);
-    EXPECT_EQ(filenames.entries().at(u"code.exe"), 7200);
+    // The sums as the live tables would hold them.
+    CUsageTable captions, filenames;
+    captions.Add(u"editor", 180);
+    captions.Add(u"mail", 600);
+    filenames.Add(u"code.exe", 7200);
+    CUsageTable* expected[] = {&captions, &filenames};
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<std::pair<std::u16string, std::int64_t>> loaded, wanted;
+        for (const ReportEntry& entry : merged[kind].entries())
+            loaded.emplace_back(entry.m_strKey, entry.m_nSeconds);
+        for (const auto& [key, seconds] : expected[kind]->entries())
+            wanted.emplace_back(key, seconds);
+        EXPECT_EQ(loaded, wanted);
+    }
 
     const ReportPanes panes = RenderPeriodView(Period::kWeek, T, fixture.clock, fixture.location,
                                                fixture.logFiles, kBase);

@@ -14,6 +14,7 @@
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeUserFolders.h"
 #include "report/PeriodStats.h"
+#include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 #include "tests/report/RecordingFileSystem.h"
@@ -146,8 +147,10 @@ TEST_F(ReportCommand, HtmlIsExactlyThePanesOfTheWindowsViews) {
     EXPECT_NE(out.str().find("bad\xEF\xBF\xBD</td>"), std::string::npos);  // U+FFFD
 
     CUsageTable captions, filenames;
-    logFiles.Load(captions, location.MakeLogPath(kCaptionKind, noon), false, false);
-    logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, noon), false, false);
+    logFiles.Load(captions, location.MakeLogPath(kCaptionKind, noon), LoadMode::kReplace,
+                  OpenFailure::kQuiet);
+    logFiles.Load(filenames, location.MakeLogPath(kFilenameKind, noon), LoadMode::kReplace,
+                  OpenFailure::kQuiet);
     ASSERT_EQ(Run({"today", "--format", "html", "--log-dir", "/logs", "--chart-service",
                    "https://charts.example/"}),
               kReportOk);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/ChartQuery.h"
 #include "report/DurationText.h"
 
 namespace vesmar {
@@ -178,30 +179,36 @@ TEST(RenderTableHtml, ZeroTotalGivesZeroSharesInsteadOfDivisionByZero) {
     EXPECT_EQ(ValueList(Render(entries)), u"0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00");
 }
 
-TEST(SortedEntries, LongestFirstWithTiesInKeyOrder) {
+TEST(TableDataOf, LongestFirstWithTiesInKeyOrder) {
     CUsageTable table;
     Fill(table, {{u"b", 5}, {u"a", 5}, {u"c", 9}, {u"", -1}});
     std::vector<std::pair<std::u16string, std::int64_t>> sorted;
-    for (const ReportEntry& entry : SortedEntries(table)) {
+    for (const ReportEntry& entry : TableDataOf(table).rows) {
         sorted.emplace_back(entry.m_strKey, entry.m_nSeconds);
     }
     EXPECT_EQ(sorted, (Entries{{u"c", 9}, {u"a", 5}, {u"b", 5}, {u"", -1}}));
 }
 
-TEST(PaneChartQuery, IsTheImageQueryWithReferencesResolved) {
-    const std::u16string html = Render({{u"Pull requests | Site", 180}, {u"a%7Cb & c", 60}});
-    EXPECT_EQ(PaneChartQuery(html, kBase),
+TEST(PieChartQuery, IsWhatThePanesImageAsksFor) {
+    CUsageTable table;
+    Fill(table, {{u"Pull requests | Site", 180}, {u"a%7Cb & c", 60}});
+    const std::u16string query = PieChartQuery(TableDataOf(table).slices);
+    EXPECT_EQ(query,
               u"chs=1000x300&cht=p3&chd=t:75.00,25.00&chl=Pull%20requests%20%7c%20Site(3%20min)|"
               u"a%7Cb%20%26%20c(1%20min)");
-    EXPECT_EQ(PaneChartQuery(html, u"http://other.test"), std::nullopt);
-    EXPECT_EQ(PaneChartQuery(u"<table></table>", kBase), std::nullopt);
+    // The pane writes it with its '&'s as references, which the engine resolves again.
+    std::u16string attribute;
+    AppendHtmlEscaped(attribute, query);
+    EXPECT_NE(RenderTableHtml(table, kBase)
+                  .find(u"<img src=\"" + std::u16string(kBase) + u"/chart?" + attribute + u"\" />"),
+              std::u16string::npos);
 }
 
 // Rebuilds a pane from its steps as the page does: the rows go in before the table's end.
 std::u16string Reassemble(const PaneSteps& steps) {
     std::u16string pane = steps.first;
     std::size_t end = pane.find(u"</table>");
-    for (const std::u16string_view rows : steps.rows) {
+    for (const std::u16string& rows : steps.rows) {
         pane.insert(end, rows);
         end += rows.size();
     }
@@ -210,22 +217,21 @@ std::u16string Reassemble(const PaneSteps& steps) {
 
 // The pieces of a streamed pane make the pane whole, however small the pieces: rows with
 // references and surrogate pairs are never cut.
-TEST(StreamEntriesHtml, PiecesMakeThePaneAsRendered) {
+TEST(StreamTableHtml, PiecesMakeThePaneAsRendered) {
     CUsageTable table;
     for (int i = 0; i < 40; ++i) {
         table.Add(u"key <" + std::u16string(1, u'A' + i) + u"> & \U0001F600 " +
                       std::u16string(static_cast<std::size_t>(i * 7), u'x'),
                   i * 13 + 1);
     }
-    std::vector<ReportEntry> entries;
-    for (const auto& [key, seconds] : table.entries()) entries.push_back({key, seconds});
-    const std::u16string whole = RenderEntriesHtml(entries, kBase);
+    const ReportTableData data = TableDataOf(table);
+    const std::u16string whole = RenderTableHtml(table, kBase);
     for (std::size_t pieceUnits : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
         SCOPED_TRACE(pieceUnits);
         std::u16string joined;
         std::size_t pieces = 0;
-        StreamEntriesHtml(
-            entries, kBase,
+        StreamTableHtml(
+            data, kBase,
             [&](std::u16string_view piece) {
                 EXPECT_FALSE(piece.empty());
                 EXPECT_FALSE(piece.back() >= 0xD800 && piece.back() <= 0xDBFF);
@@ -244,7 +250,7 @@ TEST(StreamEntriesHtml, PiecesMakeThePaneAsRendered) {
     }
 }
 
-TEST(SplitPaneRows, StepsMakeThePaneAsWritten) {
+TEST(RenderPaneSteps, StepsMakeThePaneAsWritten) {
     const struct {
         int rows;
         std::size_t firstRows;
@@ -259,10 +265,13 @@ TEST(SplitPaneRows, StepsMakeThePaneAsWritten) {
         for (int i = 0; i < c.rows; ++i)
             entries.emplace_back(u"key <" + std::u16string(1, u'A' + i) + u">", i + 1);
         const std::u16string html = Render(entries);
-        const PaneSteps steps = SplitPaneRows(html, c.firstRows);
+        CUsageTable table;
+        Fill(table, entries);
+        const PaneSteps steps = RenderPaneSteps(TableDataOf(table), c.firstRows, kBase);
         EXPECT_EQ(Reassemble(steps), html);
+        EXPECT_EQ(steps.units(), html.size());
         std::vector<std::size_t> sizes;
-        for (const std::u16string_view rows : steps.rows) {
+        for (const std::u16string& rows : steps.rows) {
             std::size_t count = 0;
             for (std::size_t at = rows.find(u"<tr>"); at != std::u16string_view::npos;
                  at = rows.find(u"<tr>", at + 1))

@@ -75,7 +75,7 @@ class DailyLogFileTest : public ::testing::Test {
     // Writes bytes as a file and loads it into table, appending, without reporting open errors.
     void LoadBytes(const std::vector<std::byte>& bytes, CUsageTable& table) {
         WriteBytes(m_dir.Utf8Path("day.log"), bytes);
-        m_files.Load(table, m_dir.Path("day.log"), true, false);
+        m_files.Load(table, m_dir.Path("day.log"), LoadMode::kAdd, OpenFailure::kQuiet);
     }
 
     TempFolder m_dir;
@@ -98,7 +98,7 @@ TEST_F(DailyLogFileTest, NotepadTableIsTheFiftyTwoByteExample) {
                               "09 00 00 00 00 00 00 00"));           // 9 seconds
 
     CUsageTable loaded;
-    m_files.Load(loaded, path, false, true);
+    m_files.Load(loaded, path, LoadMode::kReplace, OpenFailure::kReport);
     EXPECT_EQ(EntriesOf(loaded), (Entries{{u"notepad.exe", 9}}));
     EXPECT_TRUE(m_sink.messages.empty());
 }
@@ -111,7 +111,7 @@ TEST_F(DailyLogFileTest, EmptyTableIsSixteenBytesAndLoadsNothing) {
 
     CUsageTable table;
     table.Add(u"kept", 3);
-    m_files.Load(table, path, true, true);
+    m_files.Load(table, path, LoadMode::kAdd, OpenFailure::kReport);
     EXPECT_EQ(EntriesOf(table), (Entries{{u"kept", 3}}));
     EXPECT_TRUE(m_sink.messages.empty());
 }
@@ -130,7 +130,7 @@ TEST_F(DailyLogFileTest, LargeTableIsSavedWholeAndLoadsBack) {
     EXPECT_EQ(bytes.size(), 18816u);  // 16 + 200 * (14 + 2 * 40)
 
     CUsageTable loaded;
-    m_files.Load(loaded, path, false, true);
+    m_files.Load(loaded, path, LoadMode::kReplace, OpenFailure::kReport);
     EXPECT_EQ(EntriesOf(loaded), EntriesOf(table));
 }
 
@@ -153,7 +153,7 @@ TEST_F(DailyLogFileTest, EmptyKeyTakesLengthOneAndLoadsBack) {
                               "01 00 00 00 00 00 2A 00 00 00 00 00 00 00"));
 
     CUsageTable loaded;
-    m_files.Load(loaded, path, false, true);
+    m_files.Load(loaded, path, LoadMode::kReplace, OpenFailure::kReport);
     EXPECT_EQ(EntriesOf(loaded), (Entries{{u"", 42}}));
 }
 
@@ -165,7 +165,7 @@ TEST_F(DailyLogFileTest, SecondsKeepAllSixtyFourBits) {
     const std::u16string path = SaveAndRead(table, bytes);
 
     CUsageTable loaded;
-    m_files.Load(loaded, path, false, true);
+    m_files.Load(loaded, path, LoadMode::kReplace, OpenFailure::kReport);
     EXPECT_EQ(EntriesOf(loaded), EntriesOf(table));
 }
 
@@ -177,7 +177,7 @@ TEST_F(DailyLogFileTest, AppendMergesIntoTheTable) {
 
     CUsageTable table;
     Fill(table, {{u"K", 10}, {u"only in table", 7}});
-    m_files.Load(table, path, true, false);
+    m_files.Load(table, path, LoadMode::kAdd, OpenFailure::kQuiet);
     EXPECT_EQ(EntriesOf(table), (Entries{{u"K", 15}, {u"only in file", 4}, {u"only in table", 7}}));
 }
 
@@ -189,33 +189,35 @@ TEST_F(DailyLogFileTest, LoadWithoutAppendReplacesTheTable) {
 
     CUsageTable table;
     Fill(table, {{u"K", 10}, {u"only in table", 7}});
-    m_files.Load(table, path, false, false);
+    m_files.Load(table, path, LoadMode::kReplace, OpenFailure::kQuiet);
     EXPECT_EQ(EntriesOf(table), (Entries{{u"K", 5}, {u"only in file", 4}}));
 }
 
 TEST_F(DailyLogFileTest, FileThatCannotBeOpenedIsReportedOnlyWhenAsked) {
     struct Case {
         const char* path;  // inside the test folder
-        bool bAppend;
-        bool bReportErrors;
+        LoadMode mode;
+        OpenFailure openFailure;
         Entries expected;
         std::vector<std::u16string> messages;
     };
     const Entries before{{u"x", 3}};
+    constexpr LoadMode kReplace = LoadMode::kReplace, kAdd = LoadMode::kAdd;
+    constexpr OpenFailure kQuiet = OpenFailure::kQuiet, kReport = OpenFailure::kReport;
     const Case cases[] = {
-        {"missing.log", false, false, {}, {}},
-        {"missing.log", true, false, before, {}},
-        {"missing.log", true, true, before, {u"File could not be opened 2\n"}},
-        {"missing.log", false, true, {}, {u"File could not be opened 2\n"}},
-        {"no folder/missing.log", true, true, before, {u"File could not be opened 3\n"}},
+        {"missing.log", kReplace, kQuiet, {}, {}},
+        {"missing.log", kAdd, kQuiet, before, {}},
+        {"missing.log", kAdd, kReport, before, {u"File could not be opened 2\n"}},
+        {"missing.log", kReplace, kReport, {}, {u"File could not be opened 2\n"}},
+        {"no folder/missing.log", kAdd, kReport, before, {u"File could not be opened 3\n"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + (c.bAppend ? " append" : "") +
-                     (c.bReportErrors ? " report" : ""));
+        SCOPED_TRACE(std::string(c.path) + (c.mode == kAdd ? " add" : "") +
+                     (c.openFailure == kReport ? " report" : ""));
         CUsageTable table;
         Fill(table, before);
         m_sink.messages.clear();
-        m_files.Load(table, m_dir.Path(c.path), c.bAppend, c.bReportErrors);
+        m_files.Load(table, m_dir.Path(c.path), c.mode, c.openFailure);
         EXPECT_EQ(EntriesOf(table), c.expected);
         EXPECT_EQ(m_sink.messages, c.messages);
     }
@@ -335,9 +337,9 @@ TEST_F(DailyLogFileTest, FileLargerThanAnyDayIsRefusedUnread) {
 
     CUsageTable table;
     table.Add(u"kept", 3);
-    m_files.Load(table, m_dir.Path("day.log"), true, false);
+    m_files.Load(table, m_dir.Path("day.log"), LoadMode::kAdd, OpenFailure::kQuiet);
     RecordList list;
-    m_files.LoadRecords(list, m_dir.Path("day.log"), u"Vesmar", false);
+    m_files.LoadRecords(list, m_dir.Path("day.log"), u"Vesmar", OpenFailure::kQuiet);
     EXPECT_EQ(m_sink.messages, (std::vector<std::u16string>{expected, expected}));
     EXPECT_EQ(EntriesOf(table), (Entries{{u"kept", 3}}));
     EXPECT_TRUE(list.records.empty());
@@ -345,7 +347,7 @@ TEST_F(DailyLogFileTest, FileLargerThanAnyDayIsRefusedUnread) {
     table.Add(u"kept", 3);
     m_files.Save(table, m_dir.Path("day.log"));
     CUsageTable reread;
-    m_files.Load(reread, m_dir.Path("day.log"), false, true);
+    m_files.Load(reread, m_dir.Path("day.log"), LoadMode::kReplace, OpenFailure::kReport);
     EXPECT_EQ(EntriesOf(reread), (Entries{{u"kept", 6}}));
     EXPECT_EQ(m_sink.messages.size(), 2u);
 }
@@ -361,7 +363,7 @@ TEST(DailyLogFileMessages, LimitIsTheLargestSizeRead) {
         FakeMessageSink sink;
         CDailyLogFiles files(fileSystem, sink, limit);
         CUsageTable table;
-        files.Load(table, path, false, false);
+        files.Load(table, path, LoadMode::kReplace, OpenFailure::kQuiet);
         EXPECT_EQ(EntriesOf(table), limit == size ? (Entries{{u"a", 9}}) : Entries{});
         EXPECT_EQ(sink.messages.size(), limit == size ? 0u : 1u);
     }
@@ -407,7 +409,7 @@ TEST(DailyLogFileMessages, FailuresAfterTheOpenAreNeverSilent) {
         if (c.save)
             files.Save(table, path);
         else
-            files.Load(table, path, true, false);
+            files.Load(table, path, LoadMode::kAdd, OpenFailure::kQuiet);
         EXPECT_EQ(sink.messages, (std::vector<std::u16string>{c.message}));
         EXPECT_EQ(EntriesOf(table), (Entries{{u"kept", 3}}));
         EXPECT_EQ(fileSystem.files[path], Header(0).bytes());
@@ -422,7 +424,8 @@ TEST(DailyLogFileMessages, HeaderMessageComesBeforeAnyRecordEnters) {
     CUsageTable table;
     std::size_t sizeWhileShown = 99;
     sink.onShow = [&](std::u16string_view) { sizeWhileShown = table.size(); };
-    CDailyLogFiles(fileSystem, sink).Load(table, u"day.log", false, true);
+    CDailyLogFiles(fileSystem, sink)
+        .Load(table, u"day.log", LoadMode::kReplace, OpenFailure::kReport);
     EXPECT_EQ(sizeWhileShown, 0u);
 }
 

@@ -219,7 +219,7 @@ TEST(PosixFileSystem, FileLockedByAnotherProcessGivesCauseElevenAndStaysUnchange
         CUsageTable table;
         table.Add(u"new", 3);
         logFiles.Save(table, dir.Path("day.log"));
-        logFiles.Load(table, dir.Path("day.log"), true, true);
+        logFiles.Load(table, dir.Path("day.log"), LoadMode::kAdd, OpenFailure::kReport);
         EXPECT_EQ(sink.messages, (std::vector<std::u16string>{u"File could not be opened 11\n",
                                                               u"File could not be opened 11\n"}));
         EXPECT_EQ(ReadBytes(dir.Utf8Path("day.log")), Bytes("old"));

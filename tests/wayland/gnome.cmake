@@ -1,5 +1,5 @@
 # The real vesmar in a headless GNOME Shell 43 with the extension the build assembled.
-if(VESMAR_BUILD_APP AND VESMAR_BUILD_X11)
+if(VESMAR_BACKEND_GNOME)
   add_test(NAME gnome_end_to_end_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gnome-end-to-end.sh
       $<TARGET_FILE:vesmar> $<TARGET_FILE:vesmar-report> $<TARGET_FILE:vesmar_test_window>

@@ -1,5 +1,5 @@
 # KDE Plasma: kwin_wayland 5.27 with XWayland, the KWin script backend.
-if(VESMAR_BUILD_X11)
+if(VESMAR_BACKEND_KWIN)
   add_test(NAME kwin_end_to_end_test
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/kwin_end_to_end.sh $<TARGET_FILE:vesmar>
       $<TARGET_FILE:vesmar-report> $<TARGET_FILE:vesmar_test_window>
