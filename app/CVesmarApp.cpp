@@ -90,19 +90,17 @@ int CVesmarApp::InitInstance() {
                                    [&windows] { return windows.connectionLost(); },
                                    autostart};
 
-    // Time away and locked are left out where the desktop tells them; said once where it does
-    // not, unless nothing is recorded at all.
-    std::string noPresence;
-    const std::unique_ptr<IPresence> presence =
-        desktop.backend ? OpenPresence(*desktop.backend, noPresence) : nullptr;
-    if (desktop.backend && !presence) {
-        log.Warn("Idle and lock source: none (" + noPresence +
-                 "); time away and a locked screen count as time at the window");
+    // Time away, locked and asleep are left out where the desktop and logind tell them; a
+    // desktop that gives no idle time is said once, unless nothing is recorded at all.
+    CPresenceSource presence(desktop.backend.get());
+    if (!presence.noIdle().empty()) {
+        log.Warn("Idle source: none (" + presence.noIdle() +
+                 "); time without input counts as time at the window");
     }
 
     // The recorder outlives the window, and saves on every way out.
     CRecorder recorder(services);
-    recorder.UsePresence(presence.get(), &system.UptimeClock());
+    recorder.UsePresence(&presence.presence(), &system.UptimeClock());
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     const std::optional<std::u16string> settingsPath =
@@ -110,9 +108,9 @@ int CVesmarApp::InitInstance() {
     if (settingsPath) recorder.UseSettingsFile(*settingsPath);
     CVesmarDlg dlg(services, recorder);
     if (settingsPath) dlg.UseSettingsFile(*settingsPath);
-    if (desktop.backend && !presence) {
-        dlg.ShowNote(QStringLiteral("Time away and a locked screen are counted here: %1.")
-                         .arg(QString::fromStdString(noPresence)));
+    if (!presence.noIdle().empty()) {
+        dlg.ShowNote(QStringLiteral("Time without input is counted here: %1.")
+                         .arg(QString::fromStdString(presence.noIdle())));
     }
     messages.SetParent(&dlg);
     recorder.SaveWhenClosed(dlg);

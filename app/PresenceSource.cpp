@@ -1,8 +1,14 @@
 #include "app/PresenceSource.h"
 
-// CMake defines VESMAR_BACKEND_<NAME> for each backend built, as for the table of backends.
+// CMake defines VESMAR_BACKEND_<NAME> for each backend built, as for the table of backends, and
+// VESMAR_LOGIND when the logind source is built.
 #ifdef VESMAR_BACKEND_X11
 #include "platform/x11/XcbPresence.h"
+#endif
+#ifdef VESMAR_LOGIND
+#include <QDBusConnection>
+
+#include "platform/linux/LogindPresence.h"
 #endif
 
 namespace vesmar {
@@ -16,8 +22,33 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
         return nullptr;
     }
 #endif
-    whyNot = "Vesmar reads no idle or lock state from " + backend.Name() + " yet";
+    whyNot = "Vesmar reads no idle time from " + backend.Name() + " yet";
     return nullptr;
 }
+
+std::unique_ptr<IPresence> OpenSessionPresence() {
+#ifdef VESMAR_LOGIND
+    auto logind = std::make_unique<CLogindPresence>(QDBusConnection::systemBus(),
+                                                    qEnvironmentVariable("XDG_SESSION_ID"));
+    logind->Start();
+    return logind;
+#else
+    return nullptr;
+#endif
+}
+
+namespace {
+
+std::unique_ptr<IPresence> OpenDesktopPresence(const IDesktopBackend* backend,
+                                               std::string& whyNot) {
+    return backend != nullptr ? OpenPresence(*backend, whyNot) : nullptr;
+}
+
+}  // namespace
+
+CPresenceSource::CPresenceSource(const IDesktopBackend* backend)
+    : m_pDesktop(OpenDesktopPresence(backend, m_strNoIdle)),
+      m_pSession(OpenSessionPresence()),
+      m_combined(m_pDesktop.get(), m_pSession.get()) {}
 
 }  // namespace vesmar

@@ -389,8 +389,8 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11AndNoneElsewhereYet) {
     };
     const Case cases[] = {
         {"x11", true, ""},
-        {"sway", false, "Vesmar reads no idle or lock state from sway yet"},
-        {"gnome", false, "Vesmar reads no idle or lock state from gnome yet"},
+        {"sway", false, "Vesmar reads no idle time from sway yet"},
+        {"gnome", false, "Vesmar reads no idle time from gnome yet"},
     };
     for (const Case& c : cases) {
         std::string whyNot;
@@ -403,14 +403,22 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11AndNoneElsewhereYet) {
         }
     }
 
+    // Put together with logind's (nothing on the test's machine, which has no system bus): the
+    // reason is kept for the one message, and no backend at all needs none.
+    const NamedBackend sway("sway");
+    CPresenceSource both(&sway);
+    EXPECT_EQ(both.noIdle(), "Vesmar reads no idle time from sway yet");
+    EXPECT_FALSE(both.presence().Read().msSinceInput.has_value());
+    EXPECT_FALSE(both.presence().Read().locked);
+    EXPECT_EQ(CPresenceSource(nullptr).noIdle(), "");
+
     // Said once in the window, in a line under the view.
     auto dlg = Start();
     dlg->show();
     EXPECT_FALSE(dlg->note()->isVisible());
-    dlg->ShowNote(QStringLiteral("Time away and a locked screen are counted here."));
+    dlg->ShowNote(QStringLiteral("Time without input is counted here."));
     EXPECT_TRUE(dlg->note()->isVisible());
-    EXPECT_EQ(dlg->note()->text(),
-              QStringLiteral("Time away and a locked screen are counted here."));
+    EXPECT_EQ(dlg->note()->text(), QStringLiteral("Time without input is counted here."));
 }
 
 }  // namespace
