@@ -3,9 +3,16 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "app/PresenceSource.h"
 #include "platform/desktop/DesktopBackends.h"
 
 namespace vesmar {
+namespace {
+
+// How long logind may take to say which session it follows.
+constexpr int kLogindWaitMs = 3000;
+
+}  // namespace
 
 int RunDiagnose() {
     // The desktops reached over D-Bus need an application object; no display is needed.
@@ -15,6 +22,7 @@ int RunDiagnose() {
     QCoreApplication app(argc, argv);
     const DesktopSelection desktop = SelectThisDesktop(StderrLogger());
     std::fputs(desktop.DiagnosticText().c_str(), stdout);
+    std::fputs(DescribePresence(desktop.backend.get(), kLogindWaitMs).c_str(), stdout);
     return desktop.backend ? 0 : 1;
 }
 

@@ -37,6 +37,28 @@ std::unique_ptr<IPresence> OpenSessionPresence() {
 #endif
 }
 
+std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
+    std::string text = "Idle source: ";
+    if (backend == nullptr) {
+        text += "none (no backend)\n";
+    } else {
+        std::string whyNot;
+        text += OpenPresence(*backend, whyNot) ? backend->Name() + " (its own idle time)\n"
+                                               : "none (" + whyNot + ")\n";
+    }
+    text += "Lock and suspends: ";
+#ifdef VESMAR_LOGIND
+    CLogindPresence logind(QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
+    logind.Start();
+    logind.WaitUntilSettled(timeoutMs);
+    text += logind.status();
+#else
+    (void)timeoutMs;
+    text += "logind: not built in";
+#endif
+    return text + "\nSuspends also: the gap between CLOCK_MONOTONIC and CLOCK_BOOTTIME\n";
+}
+
 namespace {
 
 std::unique_ptr<IPresence> OpenDesktopPresence(const IDesktopBackend* backend,

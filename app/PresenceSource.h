@@ -20,6 +20,10 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
 // nothing, and prints nothing, where there is no system bus or no logind.
 std::unique_ptr<IPresence> OpenSessionPresence();
 
+// What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why)
+// and what logind is followed for, waiting for its answer at most timeoutMs.
+std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs);
+
 // Both sources for the backend in use (none while no backend sees the windows), as one.
 class CPresenceSource {
   public:

@@ -274,8 +274,9 @@ TEST(EndToEndCommandLineTest, AnswersWithoutADisplay) {
     }
 }
 
-// --diagnose names the session, the backend that records in it and why the others do not; on a
-// Wayland desktop none can serve, it says nothing would be recorded rather than taking X11.
+// --diagnose names the session, the backend that records in it and why the others do not, and
+// where idle time, the lock and suspends come from; on a Wayland desktop none can serve, it says
+// nothing would be recorded rather than taking X11.
 TEST(EndToEndCommandLineTest, DiagnoseSaysWhichBackendRecords) {
     struct Case {
         const char* name;
@@ -284,7 +285,11 @@ TEST(EndToEndCommandLineTest, DiagnoseSaysWhichBackendRecords) {
         std::vector<const char*> says;
     };
     const Case cases[] = {
-        {"x11 session", {}, 0, {"Session type: x11\nBackend in use: x11\n", "sway: not a Wayland"}},
+        {"x11 session",
+         {},
+         0,
+         {"Session type: x11\nBackend in use: x11\n", "sway: not a Wayland",
+          "\nIdle source: x11 (its own idle time)\nLock and suspends: logind: "}},
         {"unknown wayland desktop",
          {QStringLiteral("WAYLAND_DISPLAY=/nonexistent/wayland-9"),
           QStringLiteral("XDG_CURRENT_DESKTOP=Unknown")},
@@ -295,7 +300,8 @@ TEST(EndToEndCommandLineTest, DiagnoseSaysWhichBackendRecords) {
         {"everything ruled out",
          {QStringLiteral("VESMAR_DISABLE_BACKENDS=x11")},
          1,
-         {"Backend in use: none\n", "x11: switched off by VESMAR_DISABLE_BACKENDS"}},
+         {"Backend in use: none\n", "x11: switched off by VESMAR_DISABLE_BACKENDS",
+          "\nIdle source: none (no backend)\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
