@@ -86,16 +86,18 @@ std::string LocalClockTime(TimeValue t, std::int32_t offset) {
 std::string LocalIsoTime(TimeValue t, std::int32_t offset) {
     const std::int64_t local = t + offset;
     const std::int64_t days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
-    const std::int64_t second = local - days * 86400;
+    const auto secondOfDay = static_cast<int>(local - days * 86400);
     const LocalTime date = DateOfDayNumber(days);
-    const std::int32_t size = offset < 0 ? -offset : offset;
+    const std::int32_t magnitude = offset < 0 ? -offset : offset;
     char text[64];
     int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", date.year,
-                          date.month, date.day, static_cast<int>(second / 3600),
-                          static_cast<int>(second / 60 % 60), static_cast<int>(second % 60),
-                          offset < 0 ? '-' : '+', size / 3600, size / 60 % 60);
-    if (size % 60 != 0 && n > 0)
-        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ":%02d", size % 60);
+                          date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60,
+                          secondOfDay % 60, offset < 0 ? '-' : '+', magnitude / 3600,
+                          magnitude / 60 % 60);
+    if (magnitude % 60 != 0 && n > 0) {
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ":%02d",
+                           magnitude % 60);
+    }
     return std::string(text, static_cast<std::size_t>(std::max(n, 0)));
 }
 

@@ -58,6 +58,8 @@ void WriteTextTimeline(std::ostream& out, const TimelineView& timeline);
 // WriteCsvReport.
 void WriteCsvTimeline(std::ostream& out, const TimelineView& timeline);
 
+// {"view": "timeline", "date": ..., "spans": [...]}, each span with its local and UTC start and
+// end, credited seconds, state, program and caption (kept exact).
 void WriteJsonTimeline(std::ostream& out, const TimelineView& timeline);
 
 }  // namespace vesmar
