@@ -50,9 +50,23 @@ for page in build/release/packaging/man/*.1; do
   fi
 done
 
+echo "== the core and vesmar-report build with Qt, D-Bus and Wayland out of sight"
+# A machine without the desktop's development packages must still build the core and the report
+# program: CMake is told those packages are absent, and pkg-config finds nothing.
+PKG_CONFIG_LIBDIR=/nonexistent cmake -S . -B build/core -G Ninja -DVESMAR_WERROR=ON \
+  -DCMAKE_CXX_COMPILER=g++ -DVESMAR_BUILD_APP=OFF -DVESMAR_BUILD_TESTS=OFF -DVESMAR_BUILD_BENCH=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
+cmake --build build/core -j "$jobs"
+if ldd build/core/report/cli/vesmar-report | grep -E 'Qt6|xcb|wayland|dbus'; then
+  echo "vesmar-report of the core build links a desktop library" >&2
+  exit 1
+fi
+
 echo "== build and test (clang++, AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DVESMAR_SANITIZE=ON -DVESMAR_BUILD_BENCH=OFF -DVESMAR_BUILD_APP=OFF -DVESMAR_FUZZ=ON
+  -DCMAKE_BUILD_TYPE=Debug -DVESMAR_SANITIZE=ON -DVESMAR_BUILD_BENCH=OFF -DVESMAR_BUILD_APP=OFF -DVESMAR_FUZZ=ON \
+  -DVESMAR_BACKEND_X11=ON -DVESMAR_BACKEND_KWIN=ON -DVESMAR_BACKEND_GNOME=ON -DVESMAR_BACKEND_WLROOTS=ON \
+  -DVESMAR_LOGIND=ON
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" --timeout 600)

@@ -9,11 +9,12 @@
 namespace vesmar {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ReportView>, 4> kViews = {{
+constexpr std::array<std::pair<std::string_view, ReportView>, 5> kViews = {{
     {"today", ReportView::kToday},
     {"week", ReportView::kWeek},
     {"7days", ReportView::kSevenDays},
     {"month", ReportView::kMonth},
+    {"timeline", ReportView::kTimeline},
 }};
 
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 4> kFormats = {{
@@ -74,7 +75,7 @@ std::variant<ReportOptions, UsageError> ParseReportArguments(
             const auto view = Lookup(kViews, argument);
             if (!view) {
                 return UsageError{"unknown view " + Quoted(argument) +
-                                  " (expected today, week, 7days or month)"};
+                                  " (expected today, week, 7days, month or timeline)"};
             }
             options.view = *view;
             viewGiven = true;
@@ -121,7 +122,9 @@ std::variant<ReportOptions, UsageError> ParseReportArguments(
             options.chartService = std::string(*value);
         }
     }
-    if (!viewGiven) return UsageError{"no view given (today, week, 7days or month)"};
+    if (options.view == ReportView::kTimeline && options.format == ReportFormat::kHtml)
+        return UsageError{"the timeline has no html format (expected text, csv or json)"};
+    if (!viewGiven) return UsageError{"no view given (today, week, 7days, month or timeline)"};
     return options;
 }
 
@@ -134,13 +137,18 @@ std::string_view ViewName(ReportView view) {
 
 std::string_view ReportUsage() {
     return "usage: vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] "
-           "[--format html|text|csv|json] [--chart-service URL] today|week|7days|month\n"
+           "[--format html|text|csv|json]\n"
+           "                     [--chart-service URL] today|week|7days|month|timeline\n"
            "\n"
-           "Prints the time recorded per window caption and per program for one view:\n"
-           "  today   the date (default: today)\n"
-           "  week    from the Sunday of the date's week to the date\n"
-           "  7days   the seven dates before the date and the date itself\n"
-           "  month   from the 1st of the date's month to the date\n"
+           "Prints the time recorded per window caption and per program for one view, or the\n"
+           "spans of one day:\n"
+           "  today     the date (default: today)\n"
+           "  week      from the Sunday of the date's week to the date\n"
+           "  7days     the seven dates before the date and the date itself\n"
+           "  month     from the 1st of the date's month to the date\n"
+           "  timeline  the date's spans in order, active at a window, away, locked or\n"
+           "            asleep: local start and end, state, program, caption (text, csv or\n"
+           "            json; csv and json add the seconds credited to the window)\n"
            "\n"
            "  --log-dir DIR        the daily log files' folder (default: the program's own)\n"
            "  --date YYYY-MM-DD    the view's last date, local time (default: today)\n"
@@ -149,7 +157,8 @@ std::string_view ReportUsage() {
            "                       https or vesmar URL)\n"
            "  --help, --version    print this text, or the version, and exit\n"
            "\n"
-           "Exit status: 0 done, 1 the log folder does not exist, 2 a usage error.\n";
+           "Exit status: 0 done, 1 the log folder does not exist, 2 a usage error, 3 the\n"
+           "timeline file could not be read or is not a timeline file.\n";
 }
 
 }  // namespace vesmar

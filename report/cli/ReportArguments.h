@@ -1,6 +1,6 @@
 // The command line of vesmar-report:
 //   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
-//                 [--chart-service URL] today|week|7days|month
+//                 [--chart-service URL] today|week|7days|month|timeline
 #pragma once
 
 #include <optional>
@@ -13,7 +13,7 @@
 
 namespace vesmar {
 
-enum class ReportView { kToday, kWeek, kSevenDays, kMonth };
+enum class ReportView { kToday, kWeek, kSevenDays, kMonth, kTimeline };
 enum class ReportFormat { kText, kHtml, kCsv, kJson };
 
 struct ReportOptions {
@@ -36,7 +36,7 @@ struct UsageError {
 std::variant<ReportOptions, UsageError> ParseReportArguments(
     std::span<const std::string_view> arguments);
 
-// The name the command line uses for a view: "today", "week", "7days", "month".
+// The name the command line uses for a view: "today", "week", "7days", "month", "timeline".
 std::string_view ViewName(ReportView view);
 
 // The usage text printed by --help.

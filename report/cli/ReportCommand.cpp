@@ -12,6 +12,7 @@
 #include "report/cli/ReportOutput.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
+#include "storage/TimelineFile.h"
 
 namespace vesmar {
 namespace {
@@ -57,6 +58,8 @@ Period PeriodOf(ReportView view) {
             return Period::kSevenDays;
         case ReportView::kMonth:
             return Period::kMonth;
+        case ReportView::kTimeline:
+            break;
     }
     return Period::kDay;
 }
@@ -118,6 +121,61 @@ void WriteHtmlPanes(std::ostream& out, const ReportModel& report,
     for (; paneWritten < 3; ++paneWritten) out << "\n";
 }
 
+// Prints the timeline of T's date. A missing file is a day without a timeline (recorded before
+// there was one, or nothing recorded): an empty result and a note. A torn tail (a program killed
+// mid-append) still prints every span before it, with a warning. A file that cannot be read or
+// is no timeline prints nothing and fails.
+int RunTimeline(const ReportOptions& options, TimeValue T, const CLogLocation& location,
+                const ReportEnvironment& environment, std::ostream& out, std::ostream& err) {
+    const std::u16string path = location.MakeLogPath(kTimelineKind, T);
+    const std::string where = ToUtf8(path);
+    std::vector<std::byte> content;
+    const FileResult read =
+        environment.files.ReadWholeFile(path, content, timelineformat::kMaxFileBytes);
+    TimelineContent timeline;
+    if (read.stage == FileResult::Stage::kOpen && read.cause == FileCause::kFileNotFound) {
+        err << kProgram << "no timeline for this date: " << where << " does not exist\n";
+    } else if (read.stage == FileResult::Stage::kOpen) {
+        err << kProgram << where << ": File could not be opened " << static_cast<int>(read.cause)
+            << "\n";
+        return kReportUnreadable;
+    } else if (read.stage == FileResult::Stage::kMemory) {
+        err << kProgram << where << ": Cannot allocate memory\n";
+        return kReportUnreadable;
+    } else if (read.stage == FileResult::Stage::kIO) {
+        err << kProgram << "Could not read " << where << ": " << ToUtf8(read.reason) << "\n";
+        return kReportUnreadable;
+    } else {
+        timeline = ParseTimeline(content);
+        if (timeline.status == TimelineContent::Status::kBadHeader) {
+            err << kProgram << where << ": Header is not correct\n";
+            return kReportUnreadable;
+        }
+        if (timeline.status == TimelineContent::Status::kTornTail) {
+            err << kProgram << where << ": the last " << content.size() - timeline.validBytes
+                << " bytes are cut short or damaged; the spans before them are shown\n";
+        }
+    }
+
+    const std::vector<std::int32_t> endOffsets =
+        TimelineEndOffsets(timeline.spans, environment.clock);
+    const TimelineView view{environment.clock.ToLocal(T).value_or(LocalTime{}), timeline.spans,
+                            endOffsets};
+    switch (options.format) {
+        case ReportFormat::kCsv:
+            WriteCsvTimeline(out, view);
+            break;
+        case ReportFormat::kJson:
+            WriteJsonTimeline(out, view);
+            break;
+        case ReportFormat::kText:
+        case ReportFormat::kHtml:  // refused by the arguments
+            WriteTextTimeline(out, view);
+            break;
+    }
+    return kReportOk;
+}
+
 }  // namespace
 
 std::optional<TimeValue> LocalNoon(const LocalTime& date, const IClock& clock) {
@@ -172,9 +230,11 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         return kReportNoLogFolder;
     }
 
+    const CLogLocation location(logDir, environment.clock);
+    if (options.view == ReportView::kTimeline)
+        return RunTimeline(options, T, location, environment, out, err);
     StreamMessageSink messages(err);
     CDailyLogFiles logFiles(environment.files, messages);
-    const CLogLocation location(logDir, environment.clock);
     const ReportModel report =
         PeriodReport(PeriodOf(options.view), T, environment.clock, location, logFiles);
     switch (options.format) {

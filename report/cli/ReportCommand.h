@@ -18,6 +18,8 @@ namespace vesmar {
 inline constexpr int kReportOk = 0;
 inline constexpr int kReportNoLogFolder = 1;
 inline constexpr int kReportUsageError = 2;
+// The timeline file could not be read or is not a timeline file.
+inline constexpr int kReportUnreadable = 3;
 
 // What the command reads the world through. Everything must outlive the call.
 struct ReportEnvironment {
@@ -29,8 +31,8 @@ struct ReportEnvironment {
 };
 
 // Runs the command on the arguments after the program name; the report goes to out, errors and
-// the storage messages to err. Returns the exit status: kReportOk, kReportNoLogFolder or
-// kReportUsageError. Creates no folder and writes no file.
+// the storage messages to err. Returns the exit status: kReportOk, kReportNoLogFolder,
+// kReportUsageError or kReportUnreadable. Creates no folder and writes no file.
 int RunReport(std::span<const std::string_view> arguments, const ReportEnvironment& environment,
               std::ostream& out, std::ostream& err);
 

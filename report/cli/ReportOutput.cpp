@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/TextConversion.h"
+#include "report/CalendarDate.h"
 #include "report/DurationText.h"
 #include "report/cli/SafeText.h"
 #include "storage/LogLocation.h"
@@ -68,7 +69,123 @@ void WriteJsonTable(std::ostream& out, const ReportTableData& table) {
     out << (first ? "]}" : "\n  ]}");
 }
 
+// Characters a terminal shows for UTF-8 text: the bytes that start a code point.
+std::size_t ShownWidth(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// HH:MM:SS of t's local time at offset.
+std::string LocalClockTime(TimeValue t, std::int32_t offset) {
+    return LocalIsoTime(t, offset).substr(11, 8);
+}
+
 }  // namespace
+
+std::string LocalIsoTime(TimeValue t, std::int32_t offset) {
+    const std::int64_t local = t + offset;
+    const std::int64_t days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    const auto secondOfDay = static_cast<int>(local - days * 86400);
+    const LocalTime date = DateOfDayNumber(days);
+    const std::int32_t magnitude = offset < 0 ? -offset : offset;
+    char text[64];
+    int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", date.year,
+                          date.month, date.day, secondOfDay / 3600, secondOfDay / 60 % 60,
+                          secondOfDay % 60, offset < 0 ? '-' : '+', magnitude / 3600,
+                          magnitude / 60 % 60);
+    if (magnitude % 60 != 0 && n > 0) {
+        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), ":%02d",
+                           magnitude % 60);
+    }
+    return std::string(text, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
+                                             const IClock& clock) {
+    std::vector<std::int32_t> offsets;
+    offsets.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const TimelineSpan& span = spans[i];
+        if (i + 1 < spans.size() && spans[i + 1].start == span.end) {
+            offsets.push_back(spans[i + 1].offset);
+            continue;
+        }
+        const std::optional<LocalTime> atStart = clock.ToLocal(span.start);
+        const std::optional<LocalTime> atEnd = clock.ToLocal(span.end);
+        const bool sameZone = atStart && LocalOffset(span.start, *atStart) == span.offset;
+        offsets.push_back(sameZone && atEnd ? LocalOffset(span.end, *atEnd) : span.offset);
+    }
+    return offsets;
+}
+
+std::string_view StateName(PresenceState state) {
+    switch (state) {
+        case PresenceState::kActive:
+            return "active";
+        case PresenceState::kAway:
+            return "away";
+        case PresenceState::kLocked:
+            return "locked";
+        case PresenceState::kAsleep:
+            return "asleep";
+        case PresenceState::kPaused:
+            return "paused";
+    }
+    return "unknown";
+}
+
+void WriteTextTimeline(std::ostream& out, const TimelineView& timeline) {
+    std::vector<std::string> programs;
+    std::size_t width = 0;
+    for (const TimelineSpan& span : timeline.spans) {
+        programs.push_back(ToUtf8(TerminalText(span.program)));
+        width = std::max(width, ShownWidth(programs.back()));
+    }
+    for (std::size_t i = 0; i < timeline.spans.size(); ++i) {
+        const TimelineSpan& span = timeline.spans[i];
+        std::string line = LocalClockTime(span.start, span.offset) + "-" +
+                           LocalClockTime(span.end, timeline.endOffsets[i]) + "  ";
+        const std::string_view state = StateName(span.state);
+        line += state;
+        if (!span.program.empty() || !span.caption.empty()) {
+            line += std::string(6 - std::min<std::size_t>(state.size(), 6), ' ') + "  ";
+            line += programs[i];
+            if (!span.caption.empty()) {
+                line += std::string(width - ShownWidth(programs[i]), ' ') + "  ";
+                line += ToUtf8(TerminalText(span.caption));
+            }
+        }
+        out << line << "\n";
+    }
+}
+
+void WriteCsvTimeline(std::ostream& out, const TimelineView& timeline) {
+    out << "start,end,seconds,state,program,caption\r\n";
+    for (std::size_t i = 0; i < timeline.spans.size(); ++i) {
+        const TimelineSpan& span = timeline.spans[i];
+        out << LocalIsoTime(span.start, span.offset) << ','
+            << LocalIsoTime(span.end, timeline.endOffsets[i]) << ',' << span.seconds << ','
+            << StateName(span.state) << ',' << CsvField(SpreadsheetText(span.program)) << ','
+            << CsvField(SpreadsheetText(span.caption)) << "\r\n";
+    }
+}
+
+void WriteJsonTimeline(std::ostream& out, const TimelineView& timeline) {
+    out << "{\n  \"view\": \"timeline\",\n  \"date\": \"" << IsoDate(timeline.date)
+        << "\",\n  \"spans\": [";
+    for (std::size_t i = 0; i < timeline.spans.size(); ++i) {
+        const TimelineSpan& span = timeline.spans[i];
+        out << (i == 0 ? "\n    " : ",\n    ") << "{\"start\": \""
+            << LocalIsoTime(span.start, span.offset) << "\", \"end\": \""
+            << LocalIsoTime(span.end, timeline.endOffsets[i]) << "\", \"startUtc\": " << span.start
+            << ", \"endUtc\": " << span.end << ", \"seconds\": " << span.seconds
+            << ", \"state\": \"" << StateName(span.state)
+            << "\", \"program\": " << JsonString(span.program)
+            << ", \"caption\": " << JsonString(span.caption) << "}";
+    }
+    out << (timeline.spans.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
 
 void WriteTextReport(std::ostream& out, const ReportModel& report) {
     out << ToUtf8(TerminalText(report.title)) << "\n";

@@ -81,6 +81,16 @@ std::unique_ptr<CUsageTable> Table(std::initializer_list<std::pair<std::u16strin
     return table;
 }
 
+// Holds back the timer events of the object it watches. The tests tick the recorder themselves;
+// its real 3-s timer, firing while a loaded machine runs a slow test, would credit seconds the
+// test did not ask for.
+class CTimerEventsHeld : public QObject {
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::Timer;
+    }
+};
+
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -118,6 +128,7 @@ class MainWindowTest : public ::testing::Test {
     std::unique_ptr<CVesmarDlg> Start(IMessageSink* messages = nullptr) {
         const CVesmarServices services = Services(messages ? *messages : m_messages);
         m_pRecorder = std::make_unique<CRecorder>(services);
+        m_pRecorder->installEventFilter(&m_timerEventsHeld);
         auto dlg = std::make_unique<CVesmarDlg>(services, *m_pRecorder);
         m_pRecorder->SaveWhenClosed(*dlg);
         QSignalSpy ready(&dlg->view(), &CReportView::pageReady);
@@ -162,6 +173,7 @@ class MainWindowTest : public ::testing::Test {
     PosixFileSystem m_files;
     FakeMessageSink m_messages;
     bool m_bDisplayLost = false;
+    CTimerEventsHeld m_timerEventsHeld;  // outlives the recorder it watches
     std::unique_ptr<CRecorder> m_pRecorder;
 };
 
