@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "app/DialogUnits.h"
 #include "platform/TextConversion.h"
-#include "platform/linux/NoFollowWrite.h"
 #include "storage/SettingsFile.h"
 
 namespace vesmar {
@@ -114,7 +114,16 @@ bool CSettingsDialog::SaveAwayAfterMinutes(IFileSystem& files, const std::u16str
         error = QFileInfo(qpath).absolutePath().toStdString() + ": the folder could not be made";
         return false;
     }
-    return ReplaceFileNoFollow(ToUtf8(path), text, 0600, error);
+    // A new file renamed over the old one: a link planted at path is replaced, never written
+    // through.
+    const FileResult written =
+        files.ReplaceWholeFile(path, std::as_bytes(std::span(text.data(), text.size())));
+    if (!written.ok()) {
+        error = ToUtf8(path) + ": could not be written" +
+                (written.reason.empty() ? std::string() : " (" + ToUtf8(written.reason) + ")");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vesmar

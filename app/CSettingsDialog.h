@@ -26,9 +26,9 @@ class CSettingsDialog : public QDialog {
     int DoModal();
 
     // Writes minutes (0 for off) as [recording] away_after_minutes into the file at path, every
-    // other line kept; the folders are made as needed, and a link planted at path is replaced,
-    // never written through. False with error set when the file cannot be read or written; it
-    // is then left as it was.
+    // other line kept; the folders are made as needed, and the file is replaced whole through
+    // files, so a link planted at path is replaced, never written through. False with error set
+    // when the file cannot be read or written; it is then left as it was.
     static bool SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path, int minutes,
                                      std::string& error);
 

@@ -10,10 +10,10 @@
 #include "app/CRecorder.h"
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
-#include "app/PresenceSource.h"
 #include "app/Resources.h"
 #include "platform/SystemServices.h"
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopPresence.h"
 #include "storage/SettingsFile.h"
 
 namespace vesmar {

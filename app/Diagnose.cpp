@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "app/PresenceSource.h"
 #include "platform/desktop/DesktopBackends.h"
+#include "platform/desktop/DesktopPresence.h"
 
 namespace vesmar {
 namespace {

@@ -26,7 +26,7 @@
 #include "app/CSettingsDialog.h"
 #include "app/CVesmarDlg.h"
 #include "app/CWindowMenu.h"
-#include "app/PresenceSource.h"
+#include "platform/desktop/DesktopPresence.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakePresence.h"

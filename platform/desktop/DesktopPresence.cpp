@@ -1,4 +1,4 @@
-#include "app/PresenceSource.h"
+#include "platform/desktop/DesktopPresence.h"
 
 // CMake defines VESMAR_BACKEND_<NAME> for each backend built, as for the table of backends, and
 // VESMAR_LOGIND when the logind source is built.
