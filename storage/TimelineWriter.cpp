@@ -87,6 +87,7 @@ CTimelineWriter::File& CTimelineWriter::FileFor(const std::u16string& path) {
         // A missing file is new; one that cannot be read (or is too large to be a day's timeline)
         // is not appended to blindly.
         m_file->unusable = read.cause != FileCause::kFileNotFound;
+        if (m_file->unusable) m_lastFailure = read;
         return *m_file;
     }
     const TimelineContent old = ParseTimeline(content);

@@ -120,6 +120,17 @@ TEST_F(TimelineWriterTest, AFileThatIsNoTimelineIsLeftAlone) {
     EXPECT_EQ(files.files[Path(u"09_03_27")], std::vector<std::byte>(40, std::byte{'x'}));
 }
 
+TEST_F(TimelineWriterTest, AFileThatCannotBeReadIsReportedAndNotAppendedTo) {
+    files.files[Path(u"09_03_27")] = std::vector<std::byte>(40, std::byte{'x'});
+    files.nextFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, {}};
+    Active(kMarch27 + kHour, kMarch27 + kHour + 3, u"one");
+    writer.Flush();
+    ASSERT_TRUE(writer.lastFailure().has_value());
+    EXPECT_EQ(writer.lastFailure()->cause, FileCause::kAccessDenied);
+    EXPECT_EQ(files.appends, 0);
+    EXPECT_EQ(files.files[Path(u"09_03_27")], std::vector<std::byte>(40, std::byte{'x'}));
+}
+
 TEST_F(TimelineWriterTest, AFailedAppendIsReportedAndTheFileStaysReadable) {
     const TimeValue t0 = kMarch27 + 9 * kHour;
     Active(t0, t0 + 3, u"one");
