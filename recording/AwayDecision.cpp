@@ -2,6 +2,22 @@
 
 namespace vesmar {
 
+std::string_view PresenceStateName(PresenceState state) {
+    switch (state) {
+        case PresenceState::kActive:
+            return "active";
+        case PresenceState::kAway:
+            return "away";
+        case PresenceState::kLocked:
+            return "locked";
+        case PresenceState::kAsleep:
+            return "asleep";
+        case PresenceState::kPaused:
+            return "paused";
+    }
+    return "unknown";
+}
+
 TickVerdict DecideTick(const std::optional<PresenceReading>& reading, std::int32_t elapseMs,
                        int awayAfterMinutes) {
     if (!reading) return TickVerdict::kCredit;

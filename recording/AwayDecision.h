@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/Presence.h"
 #include "platform/UptimeClock.h"
@@ -20,6 +21,9 @@ enum class PresenceState : std::uint8_t {
     kPaused = 4,  // recording paused by the user (not produced yet)
 };
 inline constexpr std::uint8_t kLastPresenceState = 4;
+
+// The name of a state as the reports write it: active, away, locked, asleep, paused.
+std::string_view PresenceStateName(PresenceState state);
 
 // Minutes without input after which the time from the last input on is away; 0 turns the
 // away detection off (every tick counts, locked and asleep still do not).

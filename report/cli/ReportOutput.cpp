@@ -119,22 +119,6 @@ std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans
     return offsets;
 }
 
-std::string_view StateName(PresenceState state) {
-    switch (state) {
-        case PresenceState::kActive:
-            return "active";
-        case PresenceState::kAway:
-            return "away";
-        case PresenceState::kLocked:
-            return "locked";
-        case PresenceState::kAsleep:
-            return "asleep";
-        case PresenceState::kPaused:
-            return "paused";
-    }
-    return "unknown";
-}
-
 void WriteTextTimeline(std::ostream& out, const TimelineView& timeline) {
     std::vector<std::string> programs;
     std::size_t width = 0;
@@ -146,7 +130,7 @@ void WriteTextTimeline(std::ostream& out, const TimelineView& timeline) {
         const TimelineSpan& span = timeline.spans[i];
         std::string line = LocalClockTime(span.start, span.offset) + "-" +
                            LocalClockTime(span.end, timeline.endOffsets[i]) + "  ";
-        const std::string_view state = StateName(span.state);
+        const std::string_view state = PresenceStateName(span.state);
         line += state;
         if (!span.program.empty() || !span.caption.empty()) {
             line += std::string(6 - std::min<std::size_t>(state.size(), 6), ' ') + "  ";
@@ -166,8 +150,8 @@ void WriteCsvTimeline(std::ostream& out, const TimelineView& timeline) {
         const TimelineSpan& span = timeline.spans[i];
         out << LocalIsoTime(span.start, span.offset) << ','
             << LocalIsoTime(span.end, timeline.endOffsets[i]) << ',' << span.seconds << ','
-            << StateName(span.state) << ',' << CsvField(SpreadsheetText(span.program)) << ','
-            << CsvField(SpreadsheetText(span.caption)) << "\r\n";
+            << PresenceStateName(span.state) << ',' << CsvField(SpreadsheetText(span.program))
+            << ',' << CsvField(SpreadsheetText(span.caption)) << "\r\n";
     }
 }
 
@@ -180,7 +164,7 @@ void WriteJsonTimeline(std::ostream& out, const TimelineView& timeline) {
             << LocalIsoTime(span.start, span.offset) << "\", \"end\": \""
             << LocalIsoTime(span.end, timeline.endOffsets[i]) << "\", \"startUtc\": " << span.start
             << ", \"endUtc\": " << span.end << ", \"seconds\": " << span.seconds
-            << ", \"state\": \"" << StateName(span.state)
+            << ", \"state\": \"" << PresenceStateName(span.state)
             << "\", \"program\": " << JsonString(span.program)
             << ", \"caption\": " << JsonString(span.caption) << "}";
     }

@@ -46,9 +46,6 @@ std::string LocalIsoTime(TimeValue t, std::int32_t offset);
 std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
                                              const IClock& clock);
 
-// The name of a state as the outputs write it: active, away, locked, asleep, paused.
-std::string_view StateName(PresenceState state);
-
 // One line per span: local start and end times (HH:MM:SS), the state, and for a span with a
 // window its program and caption, columns aligned; TerminalText's blanks for controls.
 void WriteTextTimeline(std::ostream& out, const TimelineView& timeline);

@@ -70,22 +70,6 @@ QString LogPath(const char* kind) {
            QString::fromLatin1(kind) + QStringLiteral(".log");
 }
 
-const char* StateName(PresenceState state) {
-    switch (state) {
-        case PresenceState::kActive:
-            return "active";
-        case PresenceState::kAway:
-            return "away";
-        case PresenceState::kLocked:
-            return "locked";
-        case PresenceState::kAsleep:
-            return "asleep";
-        case PresenceState::kPaused:
-            return "paused";
-    }
-    return "?";
-}
-
 TEST(AwayEndToEndTest, CreditsOnlyTheTimeWithInput) {
     const QString config = QDir::homePath() + QStringLiteral("/.config/vesmar");
     ASSERT_TRUE(QDir().mkpath(config));
@@ -121,8 +105,9 @@ TEST(AwayEndToEndTest, CreditsOnlyTheTimeWithInput) {
     ASSERT_FALSE(timeline.spans.empty());
     std::map<PresenceState, std::int64_t> lengths, credits;
     for (const TimelineSpan& span : timeline.spans) {
-        std::printf("%lld..%lld %s %lld\n", static_cast<long long>(span.start),
-                    static_cast<long long>(span.end), StateName(span.state),
+        const std::string_view state = PresenceStateName(span.state);
+        std::printf("%lld..%lld %.*s %lld\n", static_cast<long long>(span.start),
+                    static_cast<long long>(span.end), static_cast<int>(state.size()), state.data(),
                     static_cast<long long>(span.seconds));
         lengths[span.state] += span.end - span.start;
         credits[span.state] += span.seconds;

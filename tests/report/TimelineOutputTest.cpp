@@ -121,7 +121,7 @@ TEST(TimelineFormats, CsvQuotesAndGuardsTextJsonKeepsIt) {
         EXPECT_EQ(span["startUtc"], spans[i].start);
         EXPECT_EQ(span["endUtc"], spans[i].end);
         EXPECT_EQ(span["seconds"], spans[i].seconds);
-        EXPECT_EQ(span["state"], StateName(spans[i].state));
+        EXPECT_EQ(span["state"], PresenceStateName(spans[i].state));
         EXPECT_EQ(span["program"], ToUtf8(spans[i].program));  // exact, controls included
         EXPECT_EQ(span["caption"], ToUtf8(spans[i].caption));  // lone surrogate as U+FFFD
     }
