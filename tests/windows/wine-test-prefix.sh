@@ -1,0 +1,60 @@
+# Sourced by the tests that run Windows programs under wine in a prefix of their own, so that
+# they can run beside each other and leave nothing behind: make_wine_prefix makes the prefix (in
+# a fresh temporary folder, with a Documents folder of its own), wine_user runs a program in it
+# through scripts/wine-run.sh (as an unprivileged user when the test runs as root), and the
+# prefix, its wineserver and its programs go when the test ends.
+# After make_wine_prefix: $wine_dir is the folder (programs may be copied there),
+# $wine_documents the prefix's Documents folder on the Unix side.
+
+wine_run=${VESMAR_WINE_RUN:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/wine-run.sh}
+
+wine_user() {  # wine_user PROGRAM ARGS...: runs PROGRAM under wine in the test's prefix
+  "$wine_run" "$@"
+}
+
+as_prefix_owner() {  # runs a Unix command as the user that owns the prefix
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u "$(stat -c %U "$VESMAR_WINEPREFIX")" -- env WINEPREFIX="$VESMAR_WINEPREFIX" "$@"
+  else
+    env WINEPREFIX="$VESMAR_WINEPREFIX" "$@"
+  fi
+}
+
+cleanup_wine_prefix() {
+  if [ -n "${VESMAR_WINEPREFIX:-}" ] && [ -f "$VESMAR_WINEPREFIX/system.reg" ]; then
+    as_prefix_owner wineserver -k >/dev/null 2>&1 || true
+  fi
+  [ -z "${wine_dir:-}" ] || rm -rf "$wine_dir"
+}
+
+make_wine_prefix() {
+  wine_dir=$(mktemp -d "${TMPDIR:-/tmp}/vesmar-wine.XXXXXX")
+  trap cleanup_wine_prefix EXIT
+  # wine-run.sh may run wine as another user, who makes the prefix here.
+  chmod 0777 "$wine_dir"
+  export VESMAR_WINEPREFIX="$wine_dir/prefix"
+  wine_user cmd /c exit >/dev/null
+  # Wine links the user's Documents to the Unix home, which the tests share: each gets its own.
+  local user
+  for user in "$VESMAR_WINEPREFIX"/drive_c/users/*/; do
+    [ "$(basename "$user")" = Public ] && continue
+    wine_documents=${user}Documents
+  done
+  rm -f "$wine_documents"
+  mkdir "$wine_documents"
+  chown --reference="$VESMAR_WINEPREFIX" "$wine_documents"
+}
+
+wait_for_exit() {  # wait_for_exit PID SECONDS: the job's exit status, or 124 when it is still on
+  local pid=$1
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    return 124
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  return "$status"
+}
