@@ -1,0 +1,110 @@
+#include "winapp/CSettingsDialog.h"
+
+#include <span>
+#include <vector>
+
+#include "platform/TextConversion.h"
+#include "recording/AwayDecision.h"
+#include "storage/SettingsFile.h"
+#include "winapp/ResourceIds.h"
+
+namespace vesmar {
+namespace {
+
+// What LoadSettings reads at most; a larger file is not one Vesmar rewrites.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+// Makes the folders above path that are missing, from the top down. One that is there already,
+// or cannot be made ("C:", a server's name), is passed over: writing the file says what is wrong.
+void MakeParentFolders(IFileSystem& files, const std::u16string& path) {
+    for (std::size_t cut = path.find_first_of(u"/\\", 1); cut != std::u16string::npos;
+         cut = path.find_first_of(u"/\\", cut + 1)) {
+        if (path[cut - 1] != u'/' && path[cut - 1] != u'\\')
+            files.CreateFolder(path.substr(0, cut));
+    }
+}
+
+}  // namespace
+
+std::wstring CSettingsDialog::ChoiceText(int minutes) {
+    return minutes == 0 ? std::wstring(L"Off") : std::to_wstring(minutes) + L" min";
+}
+
+INT_PTR CSettingsDialog::DoModal(HINSTANCE instance, HWND owner) {
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner,
+                           &CSettingsDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CSettingsDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        reinterpret_cast<CSettingsDialog*>(lParam)->OnInit(dialog);
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<CSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (self == nullptr || message != WM_COMMAND) return FALSE;
+    switch (LOWORD(wParam)) {
+        case IDOK:
+            if (self->OnOk(dialog)) EndDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void CSettingsDialog::OnInit(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_AWAY_AFTER);
+    for (int minutes = 0; minutes <= kMaxAwayAfterMinutes; ++minutes) {
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ChoiceText(minutes).c_str()));
+    }
+    // Messages about the file's content were given on stderr when the recorder read it.
+    const int value = LoadSettings(m_files, m_strPath).settings.awayAfterMinutes;
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+    const std::wstring where = L"Kept in " + Wide(m_strPath);
+    SetDlgItemTextW(dialog, IDC_SETTINGS_PATH, where.c_str());
+}
+
+bool CSettingsDialog::OnOk(HWND dialog) {
+    const LRESULT chosen = SendDlgItemMessageW(dialog, IDC_AWAY_AFTER, CB_GETCURSEL, 0, 0);
+    const int minutes = chosen == CB_ERR ? kDefaultAwayAfterMinutes : static_cast<int>(chosen);
+    std::string error;
+    if (SaveAwayAfterMinutes(m_files, m_strPath, minutes, error)) return true;
+    const std::wstring text = L"The settings could not be saved: " + Wide(FromUtf8(error));
+    MessageBoxW(dialog, text.c_str(), L"Vesmar", MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+bool CSettingsDialog::SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path,
+                                           int minutes, std::string& error) {
+    std::vector<std::byte> content;
+    const FileResult read = files.ReadWholeFile(path, content, kMaxSettingsBytes);
+    if (!read.ok() && read.cause != FileCause::kFileNotFound && read.cause != FileCause::kBadPath) {
+        error = ToUtf8(path) + ": could not be read" +
+                (read.reason.empty() ? std::string() : " (" + ToUtf8(read.reason) + ")") +
+                "; it is left as it is";
+        return false;
+    }
+    if (!read.ok()) content.clear();
+    const std::string text =
+        WithSetting(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()),
+                    "recording", "away_after_minutes", std::to_string(minutes));
+    MakeParentFolders(files, path);
+    // A new file renamed over the old one: a link planted at path is replaced, never written
+    // through.
+    const FileResult written =
+        files.ReplaceWholeFile(path, std::as_bytes(std::span(text.data(), text.size())));
+    if (!written.ok()) {
+        error = ToUtf8(path) + ": could not be written" +
+                (written.reason.empty() ? std::string() : " (" + ToUtf8(written.reason) + ")");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vesmar
