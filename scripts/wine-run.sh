@@ -30,6 +30,12 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${VESMAR_WINE_AS_ROOT:-}" ]; then
         $wine_user"
   fi
   home=$(getent passwd "$wine_user" | cut -d: -f6)
+  # A prefix of the caller's own (a test's, in its temporary folder) whose folder is not there
+  # yet gets that folder made for the user: wine makes no prefix in a folder another user owns.
+  if [ -n "${VESMAR_WINEPREFIX:-}" ] && [ ! -e "$(dirname "$VESMAR_WINEPREFIX")" ]; then
+    mkdir -p "$(dirname "$VESMAR_WINEPREFIX")"
+    chown "$wine_user:" "$(dirname "$VESMAR_WINEPREFIX")"
+  fi
   # The user must reach the program: each folder above it is made passable for that user alone.
   dir=$(dirname "$(readlink -f "$1")")
   while [ "$dir" != / ]; do

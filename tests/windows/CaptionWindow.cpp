@@ -4,6 +4,8 @@
 // that a test that dies cannot leave it running for ever.
 // Usage: caption-window.exe CAPTION [SECONDS]
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cwchar>
 

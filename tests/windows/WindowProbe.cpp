@@ -12,7 +12,14 @@
 // Output is UTF-8 with LF line ends. Exit status: 0 done, 1 no such window (or it stayed), 2 a
 // usage error, 3 the picture could not be saved.
 #include <windows.h>
-// After windows.h, which it needs.
+// GDI+ needs COM's declarations, which WIN32_LEAN_AND_MEAN leaves out, and the min and max that
+// NOMINMAX keeps out of <windows.h>.
+#include <objidl.h>
+#include <algorithm>
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
 #include <fcntl.h>
 #include <gdiplus.h>
 #include <io.h>

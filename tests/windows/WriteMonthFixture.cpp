@@ -40,7 +40,7 @@ constexpr Usage kWork[] = {
 class StderrSink final : public IMessageSink {
   public:
     void ShowMessage(std::u16string_view text) override {
-        std::fprintf(stderr, "%s\n", Utf16ToUtf8(text).c_str());
+        std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
         failed = true;
     }
     bool failed = false;
@@ -54,7 +54,7 @@ int WriteMonth() {
     CLogLocation location(ResolveLogDir(system.Folders(), system.Files()), clock);
 
     const TimeValue now = clock.Now();
-    const auto today = clock.ConvertToLocal(now);
+    const auto today = clock.ToLocal(now);
     if (!today) {
         std::fprintf(stderr, "the clock gives no local date\n");
         return 1;
@@ -62,7 +62,7 @@ int WriteMonth() {
     int days = 0;
     for (int daysBack = 0; daysBack < 31; ++daysBack) {
         const TimeValue t = now - TimeValue{daysBack} * 86400;
-        const auto date = clock.ConvertToLocal(t);
+        const auto date = clock.ToLocal(t);
         if (!date || date->month != today->month) break;
         const int scale = 2 + date->day % 5;
         CUsageTable captions, programs;
@@ -76,7 +76,7 @@ int WriteMonth() {
         files.Save(programs, location.MakeLogPath(kFilenameKind, t));
         ++days;
     }
-    std::printf("%d days written to %s\n", days, Utf16ToUtf8(location.dir()).c_str());
+    std::printf("%d days written to %s\n", days, ToUtf8(location.dir()).c_str());
     return messages.failed ? 1 : 0;
 }
 

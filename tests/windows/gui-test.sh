@@ -90,9 +90,9 @@ for ((i = 0; i < ${#cells[@]}; i += 3)); do
   [ "$shown" = "${expected[$view]}" ] ||
     fail "after '${cells[i + 1]}' the pane shows '$shown', not '${expected[$view]}'"
   if [ "$view" = month ] && [ -n "${SHOT:-}" ]; then
-    # Written by the wine user into the test's folder (Z: is the Unix root), then copied out.
-    if wine_user "$probe_exe" shot VesmarMainWindow "Z:${wine_dir//\//\\}\\shot.png"; then
-      cp "$wine_dir/shot.png" "$SHOT"
+    # Written by the wine user into the prefix, then copied out.
+    if wine_user "$probe_exe" shot VesmarMainWindow 'C:\shot.png'; then
+      cp "$VESMAR_WINEPREFIX/drive_c/shot.png" "$SHOT"
     else
       fail "no screenshot of the window"
     fi

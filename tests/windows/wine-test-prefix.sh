@@ -30,9 +30,10 @@ cleanup_wine_prefix() {
 make_wine_prefix() {
   wine_dir=$(mktemp -d "${TMPDIR:-/tmp}/vesmar-wine.XXXXXX")
   trap cleanup_wine_prefix EXIT
-  # wine-run.sh may run wine as another user, who makes the prefix here.
-  chmod 0777 "$wine_dir"
-  export VESMAR_WINEPREFIX="$wine_dir/prefix"
+  # wine-run.sh may run wine as another user, who reads the programs copied here.
+  chmod 0755 "$wine_dir"
+  # A folder that is not there yet: wine-run.sh makes it for the user that runs wine.
+  export VESMAR_WINEPREFIX="$wine_dir/wine/prefix"
   wine_user cmd /c exit >/dev/null
   # Wine links the user's Documents to the Unix home, which the tests share: each gets its own.
   local user
