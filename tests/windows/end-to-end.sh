@@ -69,7 +69,7 @@ focus_for b 15
 focus_for a 9
 
 # Closing the window ends Vesmar, which saves the day first.
-wine_user taskkill /im "$(basename "$vesmar_exe")" >/dev/null 2>&1
+wine_user taskkill /im "$(basename "$vesmar_exe")" >/dev/null 2>&1 || true
 if ! wait_for_exit "$vesmar_job" 30; then
   echo "vesmar.exe did not end cleanly when its window was closed:" >&2
   cat "$wine_dir/vesmar.log" >&2
