@@ -13,8 +13,8 @@
 #include "platform/windows/ShellFolders.h"
 #include "winapp/CVesmarWinApp.h"
 #include "winapp/CVesmarWnd.h"
-#include "winapp/WinDesktop.h"
 #include "winapp/WinCommandLine.h"
+#include "winapp/WinDesktop.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const std::vector<std::string> arguments = Arguments();
     const auto parsed = vesmar::ParseWinArguments(arguments);
     if (const auto* error = std::get_if<vesmar::WinCommandLineError>(&parsed)) {
-        Print(STD_ERROR_HANDLE, "vesmar: " + error->message +
-                                    "\nTry 'vesmar --help' for the options.\n");
+        Print(STD_ERROR_HANDLE,
+              "vesmar: " + error->message + "\nTry 'vesmar --help' for the options.\n");
         return 2;
     }
     const vesmar::WinOptions& options = std::get<vesmar::WinOptions>(parsed);
@@ -68,8 +68,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
 
     // Only one Vesmar per user: a second start brings the running window forward and ends.
-    vesmar::CWinSingleInstance instance_(vesmar::kMainWindowClass);
-    if (!instance_.Claim()) return 0;
+    vesmar::CWinSingleInstance single(vesmar::kMainWindowClass);
+    if (!single.Claim()) return 0;
 
     vesmar::CWinDesktop desktop;
     vesmar::CVesmarWinApp app(instance, vesmar::ThisSystem(), desktop.Parts());
