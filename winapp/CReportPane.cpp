@@ -137,6 +137,8 @@ void CReportPane::ShowReport(ReportModel report) {
     SetWindowTextW(m_hWnd, Wide(m_report->title).c_str());
     m_nScroll = 0;
     Relayout();
+    // Drawn now, not at the next idle moment: whoever clicked sees the view at once.
+    UpdateWindow(m_hWnd);
 }
 
 void CReportPane::SetScale(double scale) {

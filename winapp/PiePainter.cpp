@@ -1,6 +1,7 @@
 #include "winapp/PiePainter.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,57 @@ void PaintTop(Gdiplus::Graphics& graphics, const PieShape& shape, double from, d
     FillOutlined(graphics, points, colour);
 }
 
+// The labels' font: the one asked for, else a common sans-serif one, else any installed one
+// (a system without the font asked for, as wine without Windows' fonts, still gets labels).
+// Nothing when the system has no font at all.
+std::unique_ptr<Gdiplus::FontFamily> LabelFontFamily(const wchar_t* wanted) {
+    for (const wchar_t* name : {wanted, L"Arial", L"Tahoma", L"Liberation Sans", L"DejaVu Sans"}) {
+        auto family = std::make_unique<Gdiplus::FontFamily>(name);
+        if (family->IsAvailable()) return family;
+    }
+    Gdiplus::InstalledFontCollection installed;
+    auto family = std::make_unique<Gdiplus::FontFamily>();
+    INT found = 0;
+    if (installed.GetFamilyCount() > 0 &&
+        installed.GetFamilies(1, family.get(), &found) == Gdiplus::Ok && found == 1) {
+        return family;
+    }
+    return nullptr;
+}
+
+float TextWidth(Gdiplus::Graphics& graphics, const std::wstring& text, const Gdiplus::Font& font,
+                const Gdiplus::StringFormat& format) {
+    Gdiplus::RectF bounds;
+    graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font,
+                           Gdiplus::PointF(0, 0), &format, &bounds);
+    return bounds.Width;
+}
+
+// The slice's label cut to maxWidth as the chart image cuts it: the key loses its end, with an
+// ellipsis, and the "(duration)" stays. A width too small even for that is left to the drawing's
+// own trimming.
+std::wstring FittedLabel(Gdiplus::Graphics& graphics, const PieSlice& slice, float maxWidth,
+                         const Gdiplus::Font& font, const Gdiplus::StringFormat& format) {
+    const std::u16string label = PieSliceLabel(slice);
+    std::wstring whole(label.begin(), label.end());
+    if (TextWidth(graphics, whole, font, format) <= maxWidth) return whole;
+    const std::wstring key =
+        slice.rest ? std::wstring(L"Others") : std::wstring(slice.key.begin(), slice.key.end());
+    const std::wstring suffix = L"\u2026" + whole.substr(key.size());
+    const auto fits = [&](std::size_t units) {
+        return TextWidth(graphics, key.substr(0, units) + suffix, font, format) <= maxWidth;
+    };
+    if (!fits(0)) return whole;
+    std::size_t low = 0, high = key.size();  // fits(low) holds, fits(high) does not
+    while (high - low > 1) {
+        const std::size_t middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    // Never half a surrogate pair.
+    if (low > 0 && key[low - 1] >= 0xD800 && key[low - 1] <= 0xDBFF) --low;
+    return key.substr(0, low) + suffix;
+}
+
 void PaintLabels(Gdiplus::Graphics& graphics, std::span<const PieSlice> slices,
                  const PieShape& shape, const std::vector<double>& bounds, double fontSize,
                  float left, float top, float width, float height, const wchar_t* fontFamily) {
@@ -67,8 +119,10 @@ void PaintLabels(Gdiplus::Graphics& graphics, std::span<const PieSlice> slices,
         PlacePieLabels(shape, bounds, labelled, fontSize, width, height);
     Gdiplus::Pen leader(Gdiplus::Color(255, 0x88, 0x88, 0x88), 1.0f);
     Gdiplus::SolidBrush ink(Gdiplus::Color(255, 0x33, 0x33, 0x33));
-    Gdiplus::Font font(fontFamily, static_cast<Gdiplus::REAL>(fontSize), Gdiplus::FontStyleRegular,
-                       Gdiplus::UnitPixel);
+    const std::unique_ptr<Gdiplus::FontFamily> family = LabelFontFamily(fontFamily);
+    if (!family) return;
+    Gdiplus::Font font(family.get(), static_cast<Gdiplus::REAL>(fontSize),
+                       Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     Gdiplus::StringFormat format;
     format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
@@ -86,8 +140,8 @@ void PaintLabels(Gdiplus::Graphics& graphics, std::span<const PieSlice> slices,
                                  static_cast<float>(2 * fontSize));
         format.SetAlignment(spot.right ? Gdiplus::StringAlignmentNear
                                        : Gdiplus::StringAlignmentFar);
-        const std::u16string label = PieSliceLabel(slices[spot.slice]);
-        const std::wstring text(label.begin(), label.end());
+        const std::wstring text = FittedLabel(graphics, slices[spot.slice],
+                                              static_cast<float>(spot.maxWidth), font, format);
         graphics.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, box, &format, &ink);
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -140,11 +141,11 @@ class WinRecorderTest : public ::testing::Test {
     }
 
     // The day's files as a new store reads them.
-    UsageTablePair LoadedDay(const CWinRecorder& recorder) {
+    std::unique_ptr<UsageTablePair> LoadedDay(const CWinRecorder& recorder) {
         CDailyLogFiles files(m_files, m_messages);
         CDailyLogStore store(recorder.location(), files);
-        UsageTablePair tables;
-        store.LoadDay(tables, m_clock.Now());
+        auto tables = std::make_unique<UsageTablePair>();
+        store.LoadDay(*tables, m_clock.Now());
         return tables;
     }
 
@@ -171,9 +172,9 @@ TEST_F(WinRecorderTest, TicksAreCreditedAndSavedUnderTheDayAtStop) {
         recorder.OnTimer(99);  // not the recorder's
         recorder.Stop();
         EXPECT_TRUE(recorder.stopped());
-        const UsageTablePair saved = LoadedDay(recorder);
-        EXPECT_EQ(saved.caption.entries().at(u"Notes \u2014 \uD55C\uAE00"), 12);
-        EXPECT_EQ(saved.program.entries().at(u"notepad.exe"), 12);
+        const auto saved = LoadedDay(recorder);
+        EXPECT_EQ(saved->caption.entries().at(u"Notes \u2014 \uD55C\uAE00"), 12);
+        EXPECT_EQ(saved->program.entries().at(u"notepad.exe"), 12);
         recorder.OnTimer(CWinRecorder::kTickTimerId);  // after Stop: nothing
         EXPECT_EQ(recorder.dayCycle()->captions().Total(), 12);
     }
@@ -183,7 +184,7 @@ TEST_F(WinRecorderTest, TicksAreCreditedAndSavedUnderTheDayAtStop) {
     m_clock.Advance(3);
     again.OnTimer(CWinRecorder::kTickTimerId);
     again.OnTimer(CWinRecorder::kCheckpointTimerId);
-    EXPECT_EQ(LoadedDay(again).program.entries().at(u"notepad.exe"), 15);
+    EXPECT_EQ(LoadedDay(again)->program.entries().at(u"notepad.exe"), 15);
     EXPECT_TRUE(m_messages.messages.empty());
 }
 
