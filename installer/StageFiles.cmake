@@ -4,7 +4,8 @@
 # The compiler is asked for each imported DLL by name (-print-file-name): a DLL it knows is one
 # it ships; a system DLL (KERNEL32.dll, USER32.dll, ...) is not in its folders.
 #
-#   cmake -DSTAGE=DIR -DOBJDUMP=PATH -DCXX=PATH -DPROGRAMS=A.exe;B.exe -P StageFiles.cmake
+#   cmake -DSTAGE=DIR -DOBJDUMP=PATH -DCXX=PATH -DPROGRAMS=A.exe;B.exe [-DSTRIP=PATH]
+#         -P StageFiles.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(variable STAGE OBJDUMP CXX PROGRAMS)
   if(NOT DEFINED ${variable})
@@ -42,6 +43,13 @@ while(pending)
   endif()
   list(APPEND seen "${key}")
   file(COPY "${binary}" DESTINATION "${STAGE}")
+  # The build keeps its debugging information; the installed copy does without it.
+  if(STRIP)
+    execute_process(COMMAND "${STRIP}" --strip-debug "${STAGE}/${name}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${STRIP} --strip-debug ${STAGE}/${name} failed")
+    endif()
+  endif()
   list(APPEND staged "${name}")
   imported_dlls("${binary}" dlls)
   foreach(dll IN LISTS dlls)

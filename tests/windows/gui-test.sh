@@ -15,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
   exit 2
 }
 make_wine_prefix
+link_cjk_fonts
 cp "$1" "$2" "$3" "$4" "$wine_dir/"
 vesmar_exe="$wine_dir/$(basename "$1")"
 report_exe="$wine_dir/$(basename "$2")"
@@ -67,6 +68,11 @@ main=$(texts VesmarMainWindow) || {
   cat "$wine_dir/vesmar.log" >&2
   exit 1
 }
+if [ -n "${SHOT:-}" ]; then
+  # Tall enough for both tables and both pies of the month.
+  xdotool search --name '^Logging Application Time$' windowsize --sync 1095 1300
+  main=$(texts VesmarMainWindow)
+fi
 [ "$(sed -n 's/^title\t//p' <<<"$main")" = "Logging Application Time" ] ||
   fail "the window's title is not 'Logging Application Time'"
 check_text "$main" 1100 "Logging Your Computer Activities"

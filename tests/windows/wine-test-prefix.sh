@@ -59,3 +59,17 @@ wait_for_exit() {  # wait_for_exit PID SECONDS: the job's exit status, or 124 wh
   wait "$pid" || status=$?
   return "$status"
 }
+
+link_cjk_fonts() {  # lets the prefix draw Korean text where the programs ask for Latin fonts
+  # Windows links its fonts to a CJK one for the characters they lack; a fresh wine prefix has
+  # no such links, and draws boxes. The dialogs' fonts are linked to the Korean font that
+  # Vesmar's Debian build already needs (fonts-nanum). GDI+, which draws the pies' labels,
+  # follows no links under wine: the page's Arial is that font instead (its Latin letters are
+  # Arial's size).
+  local font
+  for font in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "Segoe UI"; do
+    wine_user reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$font" /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >/dev/null
+  done
+  wine_user reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d NanumGothic /f >/dev/null
+}
