@@ -6,6 +6,7 @@
 #include "platform/TextConversion.h"
 #include "recording/AwayDecision.h"
 #include "storage/SettingsFile.h"
+#include "winapp/CenterDialog.h"
 #include "winapp/ResourceIds.h"
 
 namespace vesmar {
@@ -42,6 +43,7 @@ INT_PTR CALLBACK CSettingsDialog::DialogProc(HWND dialog, UINT message, WPARAM w
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         reinterpret_cast<CSettingsDialog*>(lParam)->OnInit(dialog);
+        CenterDialog(dialog);
         return TRUE;
     }
     auto* self = reinterpret_cast<CSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
