@@ -1,6 +1,7 @@
 #include "winapp/CVesmarWnd.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,17 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);
             return 0;
+        case WM_CONTEXTMENU: {
+            // A right click anywhere in the window opens its menu, as in the Qt window.
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (at.x == -1 && at.y == -1) GetCursorPos(&at);  // from the keyboard
+            HMENU menu = GetSystemMenu(m_hWnd, FALSE);
+            UpdateStartAtLogin();
+            const UINT command = static_cast<UINT>(TrackPopupMenu(
+                menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
+            if (command != 0) OnSysCommand(command, MAKELPARAM(at.x, at.y));
+            return 0;
+        }
         case WM_INITMENUPOPUP:
             if (HIWORD(lParam)) UpdateStartAtLogin();
             break;
