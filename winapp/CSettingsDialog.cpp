@@ -1,5 +1,6 @@
 #include "winapp/CSettingsDialog.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -68,7 +69,9 @@ void CSettingsDialog::OnInit(HWND dialog) {
     // Messages about the file's content were given on stderr when the recorder read it.
     const int value = LoadSettings(m_files, m_strPath).settings.awayAfterMinutes;
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
-    const std::wstring where = L"Kept in " + Wide(m_strPath);
+    // Shown with the separator Windows users read; the core writes '/'.
+    std::wstring where = L"Kept in " + Wide(m_strPath);
+    std::replace(where.begin(), where.end(), L'/', L'\\');
     SetDlgItemTextW(dialog, IDC_SETTINGS_PATH, where.c_str());
 }
 

@@ -341,8 +341,8 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (m_onSessionMessage) m_onSessionMessage(message, wParam, lParam);
             return message == WM_POWERBROADCAST ? TRUE : 0;
         case WM_QUERYENDSESSION:
-            // Nobody answers a box while the session ends.
-            m_recorder.SetQuiet();
+            // The session may still be kept (another program refuses to end), so a failure here
+            // is told in a box as any other; the end itself is quiet.
             m_recorder.Save(SaveOrigin::kUser);
             return TRUE;
         case WM_ENDSESSION:
