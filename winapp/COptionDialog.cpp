@@ -1,5 +1,6 @@
 #include "winapp/COptionDialog.h"
 
+#include "winapp/CenterDialog.h"
 #include "winapp/ResourceIds.h"
 
 namespace vesmar {
@@ -13,6 +14,7 @@ INT_PTR CALLBACK COptionDialog::DialogProc(HWND dialog, UINT message, WPARAM wPa
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         reinterpret_cast<COptionDialog*>(lParam)->DoDataExchange(dialog, false);
+        CenterDialog(dialog);
         return TRUE;
     }
     auto* self = reinterpret_cast<COptionDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));

@@ -1,11 +1,13 @@
 #include "winapp/CSettingsDialog.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
 #include "platform/TextConversion.h"
 #include "recording/AwayDecision.h"
 #include "storage/SettingsFile.h"
+#include "winapp/CenterDialog.h"
 #include "winapp/ResourceIds.h"
 
 namespace vesmar {
@@ -42,6 +44,7 @@ INT_PTR CALLBACK CSettingsDialog::DialogProc(HWND dialog, UINT message, WPARAM w
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         reinterpret_cast<CSettingsDialog*>(lParam)->OnInit(dialog);
+        CenterDialog(dialog);
         return TRUE;
     }
     auto* self = reinterpret_cast<CSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
@@ -66,7 +69,9 @@ void CSettingsDialog::OnInit(HWND dialog) {
     // Messages about the file's content were given on stderr when the recorder read it.
     const int value = LoadSettings(m_files, m_strPath).settings.awayAfterMinutes;
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
-    const std::wstring where = L"Kept in " + Wide(m_strPath);
+    // Shown with the separator Windows users read; the core writes '/'.
+    std::wstring where = L"Kept in " + Wide(m_strPath);
+    std::replace(where.begin(), where.end(), L'/', L'\\');
     SetDlgItemTextW(dialog, IDC_SETTINGS_PATH, where.c_str());
 }
 

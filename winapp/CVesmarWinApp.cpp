@@ -33,6 +33,7 @@ int CVesmarWinApp::Run() {
     recorder.Start(window.hwnd());
     ShowWindow(window.hwnd(), m_bStartMinimized ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
     UpdateWindow(window.hwnd());
+    PreparePieLabels();
 
     MSG message;
     int status = 0;

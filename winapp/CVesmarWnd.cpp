@@ -1,6 +1,7 @@
 #include "winapp/CVesmarWnd.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,17 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);
             return 0;
+        case WM_CONTEXTMENU: {
+            // A right click anywhere in the window opens its menu, as in the Qt window.
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (at.x == -1 && at.y == -1) GetCursorPos(&at);  // from the keyboard
+            HMENU menu = GetSystemMenu(m_hWnd, FALSE);
+            UpdateStartAtLogin();
+            const UINT command = static_cast<UINT>(TrackPopupMenu(
+                menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
+            if (command != 0) OnSysCommand(command, MAKELPARAM(at.x, at.y));
+            return 0;
+        }
         case WM_INITMENUPOPUP:
             if (HIWORD(lParam)) UpdateStartAtLogin();
             break;
@@ -329,8 +341,8 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (m_onSessionMessage) m_onSessionMessage(message, wParam, lParam);
             return message == WM_POWERBROADCAST ? TRUE : 0;
         case WM_QUERYENDSESSION:
-            // Nobody answers a box while the session ends.
-            m_recorder.SetQuiet();
+            // The session may still be kept (another program refuses to end), so a failure here
+            // is told in a box as any other; the end itself is quiet.
             m_recorder.Save(SaveOrigin::kUser);
             return TRUE;
         case WM_ENDSESSION:

@@ -157,6 +157,8 @@ CGdiplusSession::~CGdiplusSession() {
     if (m_bOk) Gdiplus::GdiplusShutdown(m_token);
 }
 
+void PreparePieLabels(const wchar_t* fontFamily) { LabelFontFamily(fontFamily); }
+
 void PaintPie(Gdiplus::Graphics& graphics, std::span<const PieSlice> slices, float left, float top,
               float width, float height, const wchar_t* fontFamily) {
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);

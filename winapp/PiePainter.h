@@ -40,4 +40,9 @@ class CGdiplusSession {
 void PaintPie(Gdiplus::Graphics& graphics, std::span<const PieSlice> slices, float left, float top,
               float width, float height, const wchar_t* fontFamily = L"Arial");
 
+// Looks the labels' font up once ahead of the first pie: the first look-up enumerates the
+// system's fonts, which takes seconds where there are thousands of them (wine on a desktop
+// Linux), and is better spent before the user clicks than after.
+void PreparePieLabels(const wchar_t* fontFamily = L"Arial");
+
 }  // namespace vesmar

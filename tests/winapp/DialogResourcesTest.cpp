@@ -167,7 +167,7 @@ TEST(DialogResources, AboutBoxHasTheVersionLineAndOk) {
 
 TEST(DialogResources, SettingsDialogSaysWhatAwayAndLockedMean) {
     ExpectDialog(
-        IDD_SETTINGS, L"Settings", 240, 150,
+        IDD_SETTINGS, L"Settings", 240, 134,
         {{IDC_AWAY_LABEL, L"&Away after no input for:", 0, 0, 0, 0},
          {IDC_AWAY_TEXT,
           L"Away: once the keyboard and mouse have been left alone this long, the time since the "
