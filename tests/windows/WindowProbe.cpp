@@ -24,8 +24,11 @@ using std::min;
 #include <gdiplus.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,33 +112,64 @@ bool PngEncoder(CLSID& clsid) {
     return false;
 }
 
-// Copies the window's rectangle from the screen, as a person would see it, into a PNG file.
-int SaveShot(HWND window, const wchar_t* path) {
-    SetForegroundWindow(window);
-    Sleep(500);  // let the window be drawn on top
-    RECT rect;
-    GetWindowRect(window, &rect);
+// The window's rectangle as the screen shows it now, and its pixels for comparison.
+struct Capture {
+    HBITMAP bitmap = nullptr;
+    std::vector<std::uint32_t> pixels;
+};
+
+Capture CaptureRect(const RECT& rect) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    Capture capture;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    capture.bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, capture.bitmap);
     BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
     SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    capture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    GetDIBits(memory, capture.bitmap, 0, static_cast<UINT>(height), capture.pixels.data(), &info,
+              DIB_RGB_COLORS);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return capture;
+}
+
+// Saves the window's rectangle from the screen, as a person sees it, into a PNG file, once the
+// picture has settled: a window under wine may take seconds to paint its first view (GDI+ reads
+// the system's fonts at its first text).
+int SaveShot(HWND window, const wchar_t* path) {
+    SetForegroundWindow(window);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    Capture shot = CaptureRect(rect);
+    for (int i = 0; i < 30; ++i) {
+        Sleep(700);
+        Capture next = CaptureRect(rect);
+        const bool settled = next.pixels == shot.pixels;
+        DeleteObject(shot.bitmap);
+        shot = std::move(next);
+        if (settled) break;
+    }
 
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
     int status = 3;
     {
-        Gdiplus::Bitmap image(bitmap, nullptr);
+        Gdiplus::Bitmap image(shot.bitmap, nullptr);
         CLSID png;
         if (PngEncoder(png) && image.Save(path, &png, nullptr) == Gdiplus::Ok) status = 0;
     }
     Gdiplus::GdiplusShutdown(token);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    DeleteObject(shot.bitmap);
     return status;
 }
 
