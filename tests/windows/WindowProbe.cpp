@@ -92,6 +92,9 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 
 int PrintTexts(HWND window) {
     std::printf("title\t%s\n", Utf8(TextOf(window)).c_str());
+    RECT rect;
+    GetWindowRect(window, &rect);
+    std::printf("rect\t%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
     EnumChildWindows(window, PrintChild, 0);
     return 0;
 }

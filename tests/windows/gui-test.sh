@@ -71,7 +71,13 @@ main=$(texts VesmarMainWindow) || {
 if [ -n "${SHOT:-}" ]; then
   # Tall enough for both tables and both pies of the month.
   xdotool search --name '^Logging Application Time$' windowsize --sync 1095 1300
-  main=$(texts VesmarMainWindow)
+  # Wine learns of the new size after the X server: the controls have moved once it has.
+  before=$(grep '^rect' <<<"$main")
+  for _ in $(seq 50); do
+    main=$(texts VesmarMainWindow)
+    [ "$(grep '^rect' <<<"$main")" != "$before" ] && break
+    sleep 0.1
+  done
 fi
 [ "$(sed -n 's/^title\t//p' <<<"$main")" = "Logging Application Time" ] ||
   fail "the window's title is not 'Logging Application Time'"
