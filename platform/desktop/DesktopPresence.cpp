@@ -68,9 +68,16 @@ std::unique_ptr<IPresence> OpenDesktopPresence(const IDesktopBackend* backend,
 
 }  // namespace
 
-CPresenceSource::CPresenceSource(const IDesktopBackend* backend)
-    : m_pDesktop(OpenDesktopPresence(backend, m_strNoIdle)),
-      m_pSession(OpenSessionPresence()),
-      m_combined(m_pDesktop.get(), m_pSession.get()) {}
+CPresenceSource::CPresenceSource(const IDesktopBackend* backend) {
+    // The desktop's own source first: its idle time is trusted before any other's.
+    Add(OpenDesktopPresence(backend, m_strNoIdle));
+    Add(OpenSessionPresence());
+}
+
+void CPresenceSource::Add(std::unique_ptr<IPresence> source) {
+    if (!source) return;
+    m_combined.Add(source.get());
+    m_sources.push_back(std::move(source));
+}
 
 }  // namespace vesmar

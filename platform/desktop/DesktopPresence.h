@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/CombinedPresence.h"
 #include "platform/DesktopBackend.h"
@@ -24,7 +25,8 @@ std::unique_ptr<IPresence> OpenSessionPresence();
 // and what logind is followed for, waiting for its answer at most timeoutMs.
 std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs);
 
-// Both sources for the backend in use (none while no backend sees the windows), as one.
+// Every source for the backend in use (the desktop's first, none while no backend sees the
+// windows), owned here and heard as one.
 class CPresenceSource {
   public:
     explicit CPresenceSource(const IDesktopBackend* backend);
@@ -37,9 +39,11 @@ class CPresenceSource {
     const std::string& noIdle() const { return m_strNoIdle; }
 
   private:
+    // Keeps source and hears it after those added before (null is ignored).
+    void Add(std::unique_ptr<IPresence> source);
+
     std::string m_strNoIdle;
-    std::unique_ptr<IPresence> m_pDesktop;
-    std::unique_ptr<IPresence> m_pSession;
+    std::vector<std::unique_ptr<IPresence>> m_sources;
     CCombinedPresence m_combined;
 };
 
