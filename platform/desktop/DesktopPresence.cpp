@@ -176,7 +176,7 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     text += "no screen saver service (not built in)";
 #endif
 #ifdef VESMAR_BACKEND_GNOME
-    if (gnome) text += "\nIdle inhibitors: " + gnome->inhibitorsStatus();
+    if (gnome) text += "\nGNOME session inhibitors: " + gnome->inhibitorsStatus();
 #endif
     return text + "\nSuspends also: the gap between CLOCK_MONOTONIC and CLOCK_BOOTTIME\n";
 }
