@@ -28,14 +28,7 @@ cp "$vesmar" "$report" "$wine_dir/"
 vesmar_exe="$wine_dir/$(basename "$vesmar")"
 report_exe="$wine_dir/$(basename "$report")"
 
-# Every window closes itself after this long, should the test die without closing it.
-limit=180
-wine_user "$vesmar_exe" >"$wine_dir/vesmar.log" 2>&1 &
-vesmar_job=$!
-wine_user "$wine_dir/$program_a" "$caption_a" "$limit" >/dev/null 2>&1 &
-wine_user "$wine_dir/$program_b" "$caption_b" "$limit" >/dev/null 2>&1 &
-
-find_window() {  # the X window whose name holds $1, waited for
+find_window() {  # the X window whose name matches $1, waited for
   local id=""
   for _ in $(seq 300); do
     id=$(xdotool search --name "$1" 2>/dev/null | head -n1) && [ -n "$id" ] && break
@@ -47,8 +40,27 @@ find_window() {  # the X window whose name holds $1, waited for
   }
   echo "$id"
 }
+
+wait_active() {  # waits until the X window $1 has the focus
+  for _ in $(seq 100); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return
+    sleep 0.1
+  done
+}
+
+# Each window takes the focus when it is shown, which may be well after it is made: the next one
+# starts once it has, so that none takes the focus back while the test moves it.
+wine_user "$vesmar_exe" >"$wine_dir/vesmar.log" 2>&1 &
+vesmar_job=$!
+wait_active "$(find_window '^Logging Application Time$')"
+# Every test window closes itself after this long, should the test die without closing it.
+limit=180
+wine_user "$wine_dir/$program_a" "$caption_a" "$limit" >/dev/null 2>&1 &
 window_a=$(find_window '\[window a\]')
+wait_active "$window_a"
+wine_user "$wine_dir/$program_b" "$caption_b" "$limit" >/dev/null 2>&1 &
 window_b=$(find_window '\[window b\]')
+wait_active "$window_b"
 
 # Each step gives one window the focus for a while; the seconds are counted here, on the clock
 # of the test, from one move of the focus to the next.
@@ -84,6 +96,15 @@ seconds_of() {  # seconds_of caption|filename KEY: the key's seconds, or nothing
 }
 
 failures=0
+# The day's two files, under the names Linux gives them, in the user's Documents.
+date=$(jq -r .from <<<"$json")
+for kind in Caption Filename; do
+  file="$wine_documents/Vesmar/Log/${date:2:2}_${date:5:2}_${date:8:2}_$kind.log"
+  [ -f "$file" ] || {
+    echo "FAIL: no $file" >&2
+    failures=$((failures + 1))
+  }
+done
 check() {  # check TABLE KEY EXPECTED_SECONDS
   local got
   got=$(seconds_of "$1" "$2")

@@ -12,17 +12,9 @@ wine_user() {  # wine_user PROGRAM ARGS...: runs PROGRAM under wine in the test'
   "$wine_run" "$@"
 }
 
-as_prefix_owner() {  # runs a Unix command as the user that owns the prefix
-  if [ "$(id -u)" -eq 0 ]; then
-    runuser -u "$(stat -c %U "$VESMAR_WINEPREFIX")" -- env WINEPREFIX="$VESMAR_WINEPREFIX" "$@"
-  else
-    env WINEPREFIX="$VESMAR_WINEPREFIX" "$@"
-  fi
-}
-
 cleanup_wine_prefix() {
   if [ -n "${VESMAR_WINEPREFIX:-}" ] && [ -f "$VESMAR_WINEPREFIX/system.reg" ]; then
-    as_prefix_owner wineserver -k >/dev/null 2>&1 || true
+    wine_user wineserver -k >/dev/null 2>&1 || true
   fi
   [ -z "${wine_dir:-}" ] || rm -rf "$wine_dir"
 }
