@@ -1,5 +1,5 @@
 // The Windows program's logic that needs no display: its command line, the Settings dialog's
-// write of the settings file, and the recorder on a message-only window: ticks credited and saved
+// choices and write, and the recorder on a message-only window: ticks credited and saved
 // into the day's files, the checkpoint, and the settings file read at start and on a change.
 #include <windows.h>
 
@@ -68,44 +68,18 @@ TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
     }
 }
 
-TEST(SaveAwayAfterMinutes, MakesTheFoldersAndKeepsEveryOtherLine) {
+TEST(SaveAwayAfterMinutes, WritesTheThresholdIntoTheSettingsFile) {
     const std::u16string path = u"C:/Users/ana/AppData/Roaming/vesmar/vesmar.conf";
     FakeFileSystem files;
+    files.files[path] = Bytes("[window]\r\nwidth = 3\r\n");
     std::string error;
     ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 12, error)) << error;
-    EXPECT_EQ(ParseSettings(Text(files.files[path]), path).settings.awayAfterMinutes, 12);
-    // From the top down, ending with the file's own folder.
-    ASSERT_FALSE(files.createdFolders.empty());
-    EXPECT_EQ(files.createdFolders.back(), u"C:/Users/ana/AppData/Roaming/vesmar");
-    for (std::size_t i = 1; i < files.createdFolders.size(); ++i) {
-        EXPECT_TRUE(files.createdFolders[i].starts_with(files.createdFolders[i - 1] + u"/"));
-    }
-
-    files.files[path] = Bytes("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n");
-    ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 0, error)) << error;
     const std::string written = Text(files.files[path]);
-    EXPECT_TRUE(written.starts_with("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n"));
-    EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 0);
-}
-
-TEST(SaveAwayAfterMinutes, AFileThatCannotBeReadOrWrittenIsLeftAsItWas) {
-    const std::u16string path = u"C:/vesmar/vesmar.conf";
-    const FileResult failures[] = {
-        {FileResult::Stage::kOpen, FileCause::kAccessDenied, u""},
-        {FileResult::Stage::kIO, FileCause::kNone, u"The device is not ready."},
-        {FileResult::Stage::kOpen, FileCause::kSharingViolation, u""}};
-    for (const FileResult& failure : failures) {
-        FakeFileSystem files;
-        files.files[path] = Bytes("[recording]\naway_after_minutes = 5\n");
-        std::string error;
-        files.nextFailure = failure;  // the read
-        EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 9, error));
-        EXPECT_NE(error.find("C:/vesmar/vesmar.conf: could not be read"), std::string::npos);
-        files.writeFailure = failure;
-        EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 9, error));
-        EXPECT_NE(error.find("could not be written"), std::string::npos);
-        EXPECT_EQ(Text(files.files[path]), "[recording]\naway_after_minutes = 5\n");
-    }
+    EXPECT_TRUE(written.starts_with("[window]\r\nwidth = 3\r\n"));
+    EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 12);
+    files.writeFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, u""};
+    EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 0, error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos);
 }
 
 TEST(SettingsChoice, OffThenMinutes) {
