@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one Windows program under wine64 for the tests and CI: scripts/wine-run.sh PROGRAM ARGS...
-# (CMake's test emulator for the cross-build puts it before every test program).
+# (CMake's test emulator for the cross-build puts it before every test program). PROGRAM may also
+# be one of wine's own programs (wineboot, reg, ...), or wineserver, which runs as it is.
 #
 # As root, wine would map Windows' read-only files to Unix permission bits that root ignores, so
 # a replacement that Windows refuses would succeed. Run as root, this runs wine as the
@@ -30,18 +31,26 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${VESMAR_WINE_AS_ROOT:-}" ]; then
         $wine_user"
   fi
   home=$(getent passwd "$wine_user" | cut -d: -f6)
+  # A prefix of the caller's own (a test's, in its temporary folder) whose folder is not there
+  # yet gets that folder made for the user: wine makes no prefix in a folder another user owns.
+  if [ -n "${VESMAR_WINEPREFIX:-}" ] && [ ! -e "$(dirname "$VESMAR_WINEPREFIX")" ]; then
+    mkdir -p "$(dirname "$VESMAR_WINEPREFIX")"
+    chown "$wine_user:" "$(dirname "$VESMAR_WINEPREFIX")"
+  fi
   # The user must reach the program: each folder above it is made passable for that user alone.
-  dir=$(dirname "$(readlink -f "$1")")
-  while [ "$dir" != / ]; do
-    if ! runuser -u "$wine_user" -- test -x "$dir"; then setfacl -m "u:$wine_user:x" "$dir"; fi
-    dir=$(dirname "$dir")
-  done
+  if [ -e "$1" ]; then
+    dir=$(dirname "$(readlink -f "$1")")
+    while [ "$dir" != / ]; do
+      if ! runuser -u "$wine_user" -- test -x "$dir"; then setfacl -m "u:$wine_user:x" "$dir"; fi
+      dir=$(dirname "$dir")
+    done
+  fi
   # The X display, for the tests that open windows, stays reachable through its cookie file.
   if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
     setfacl -m "u:$wine_user:r" "$XAUTHORITY" 2>/dev/null || true
   fi
   exec runuser -u "$wine_user" -- env HOME="$home" USER="$wine_user" LOGNAME="$wine_user" \
-    WINEPREFIX="${VESMAR_WINEPREFIX:-$home/prefix}" VESMAR_WINE_TIMEOUT="$limit" \
+    WINEPREFIX="${VESMAR_WINEPREFIX:-${WINEPREFIX:-$home/prefix}}" VESMAR_WINE_TIMEOUT="$limit" \
     VESMAR_WINE_AS_ROOT=done "$0" "$@"
 fi
 
@@ -65,6 +74,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine-run: cannot make the wine prefix $WINEPREFIX" >&2
     exit 125
   fi
+fi
+if [ "$1" = wineserver ]; then
+  shift
+  exec timeout --kill-after=10 "$limit" wineserver "$@"
 fi
 wineserver --persistent=600 >/dev/null 2>&1 || true
 
