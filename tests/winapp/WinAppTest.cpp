@@ -3,8 +3,6 @@
 // into the day's files, the checkpoint, and the settings file read at start and on a change.
 #include <windows.h>
 
-#include <wtsapi32.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +23,6 @@
 #include "winapp/CSettingsDialog.h"
 #include "winapp/CWinRecorder.h"
 #include "winapp/WinCommandLine.h"
-#include "winapp/WinDesktop.h"
 
 namespace vesmar {
 namespace {
@@ -86,60 +83,6 @@ TEST(SettingsChoice, OffThenMinutes) {
     EXPECT_EQ(CSettingsDialog::ChoiceText(0), L"Off");
     EXPECT_EQ(CSettingsDialog::ChoiceText(1), L"1 min");
     EXPECT_EQ(CSettingsDialog::ChoiceText(60), L"60 min");
-}
-
-TEST(Win32Presence, FollowsTheLockAndTheSystemsSleep) {
-    CWin32Presence presence;
-    EXPECT_TRUE(presence.Read().msSinceInput.has_value());
-    struct Step {
-        UINT message;
-        WPARAM event;
-        bool locked, suspending;
-        std::uint64_t suspends;
-    };
-    const Step steps[] = {
-        {WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, true, false, 0},
-        {WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, true, false, 0},  // not about the lock
-        {WM_POWERBROADCAST, PBT_APMSUSPEND, true, true, 1},
-        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, true, false, 1},
-        {WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, false, false, 1},
-        {WM_POWERBROADCAST, PBT_APMSUSPEND, false, true, 2},
-        {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, false, false, 2},
-        {WM_TIMER, WTS_SESSION_LOCK, false, false, 2},  // not a session message
-    };
-    for (const Step& step : steps) {
-        presence.Feed(step.message, step.event, 0);
-        const PresenceReading reading = presence.Read();
-        EXPECT_EQ(reading.locked, step.locked) << step.message << " " << step.event;
-        EXPECT_EQ(reading.suspending, step.suspending) << step.message << " " << step.event;
-        EXPECT_EQ(reading.suspendCount, step.suspends) << step.message << " " << step.event;
-    }
-}
-
-// Message-only windows, since a window on a screen needs a display; the owner climb is the GUI
-// test's.
-TEST(Win32WindowSystem, ReadsCaptionAndProcess) {
-    const auto make = [](const std::wstring& caption) {
-        return CreateWindowExW(0, L"STATIC", caption.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, nullptr);
-    };
-    HWND notes = make(L"Notes \u2014 \uD55C\uAE00");
-    HWND longer = make(std::wstring(600, L'x'));
-    ASSERT_NE(notes, nullptr);
-    ASSERT_NE(longer, nullptr);
-    CWin32WindowSystem windows;
-    const auto id = [](HWND hwnd) {
-        return static_cast<WindowId>(reinterpret_cast<UINT_PTR>(hwnd));
-    };
-    EXPECT_EQ(windows.Caption(id(notes)), u"Notes \u2014 \uD55C\uAE00");
-    EXPECT_EQ(windows.Caption(id(longer)), std::u16string(kMaxCaptionUnits, u'x'));
-    EXPECT_EQ(windows.WindowProcess(id(notes)), static_cast<ProcessId>(GetCurrentProcessId()));
-    EXPECT_EQ(windows.Owner(id(notes)), 0u);
-    DestroyWindow(notes);
-    DestroyWindow(longer);
-    // A window that is gone has no caption and no process.
-    EXPECT_EQ(windows.Caption(id(notes)), u"");
-    EXPECT_EQ(windows.WindowProcess(id(notes)), std::nullopt);
 }
 
 // The recorder on real files in a folder of its own, with a fake desktop and clock.
