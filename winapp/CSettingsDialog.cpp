@@ -1,8 +1,6 @@
 #include "winapp/CSettingsDialog.h"
 
 #include <algorithm>
-#include <span>
-#include <vector>
 
 #include "platform/TextConversion.h"
 #include "recording/AwayDecision.h"
@@ -13,20 +11,7 @@
 namespace vesmar {
 namespace {
 
-// What LoadSettings reads at most; a larger file is not one Vesmar rewrites.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
-
 std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
-
-// Makes the folders above path that are missing, from the top down. One that is there already,
-// or cannot be made ("C:", a server's name), is passed over: writing the file says what is wrong.
-void MakeParentFolders(IFileSystem& files, const std::u16string& path) {
-    for (std::size_t cut = path.find_first_of(u"/\\", 1); cut != std::u16string::npos;
-         cut = path.find_first_of(u"/\\", cut + 1)) {
-        if (path[cut - 1] != u'/' && path[cut - 1] != u'\\')
-            files.CreateFolder(path.substr(0, cut));
-    }
-}
 
 }  // namespace
 
@@ -87,29 +72,8 @@ bool CSettingsDialog::OnOk(HWND dialog) {
 
 bool CSettingsDialog::SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path,
                                            int minutes, std::string& error) {
-    std::vector<std::byte> content;
-    const FileResult read = files.ReadWholeFile(path, content, kMaxSettingsBytes);
-    if (!read.ok() && read.cause != FileCause::kFileNotFound && read.cause != FileCause::kBadPath) {
-        error = ToUtf8(path) + ": could not be read" +
-                (read.reason.empty() ? std::string() : " (" + ToUtf8(read.reason) + ")") +
-                "; it is left as it is";
-        return false;
-    }
-    if (!read.ok()) content.clear();
-    const std::string text =
-        WithSetting(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()),
-                    "recording", "away_after_minutes", std::to_string(minutes));
-    MakeParentFolders(files, path);
-    // A new file renamed over the old one: a link planted at path is replaced, never written
-    // through.
-    const FileResult written =
-        files.ReplaceWholeFile(path, std::as_bytes(std::span(text.data(), text.size())));
-    if (!written.ok()) {
-        error = ToUtf8(path) + ": could not be written" +
-                (written.reason.empty() ? std::string() : " (" + ToUtf8(written.reason) + ")");
-        return false;
-    }
-    return true;
+    return SaveSetting(files, path, "recording", "away_after_minutes", std::to_string(minutes),
+                       error);
 }
 
 }  // namespace vesmar

@@ -1,7 +1,6 @@
 #include "winapp/CVesmarWinApp.h"
 
 #include <commctrl.h>
-#include <wtsapi32.h>
 
 #include "winapp/CVesmarWnd.h"
 #include "winapp/CWinRecorder.h"
@@ -25,9 +24,6 @@ int CVesmarWinApp::Run() {
                       m_system.Files(), m_desktop.messages, m_strSettingsPath);
     if (!window.Create()) return 1;
     window.OnSessionMessage(m_desktop.sessionMessage);
-    // Lock and unlock of this session arrive as WM_WTSSESSION_CHANGE.
-    const bool sessionNotified =
-        WTSRegisterSessionNotification(window.hwnd(), NOTIFY_FOR_THIS_SESSION) != FALSE;
     if (m_onWindowCreated) m_onWindowCreated(window.hwnd());
 
     recorder.Start(window.hwnd());
@@ -50,7 +46,6 @@ int CVesmarWinApp::Run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (sessionNotified && IsWindow(window.hwnd())) WTSUnRegisterSessionNotification(window.hwnd());
     // A save whose box was open when the window closed runs now.
     recorder.SetQuiet();
     recorder.Stop();

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/windows/SingleInstance.h"
+#include "platform/windows/WindowsPresence.h"
 #include "report/PeriodStats.h"
 #include "report/ReportModel.h"
 #include "winapp/CAboutDlg.h"
@@ -109,6 +111,8 @@ bool CVesmarWnd::Create() {
     if (!m_pane.Create(m_hWnd, kReportPaneId, m_hInstance)) return false;
 
     AddMenuItems();
+    // Lock and unlock of this session arrive as WM_WTSSESSION_CHANGE.
+    m_bSessionNotified = RegisterSessionNotifications(m_hWnd);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
 
@@ -356,6 +360,7 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(m_hWnd);
             return 0;
         case WM_DESTROY:
+            if (m_bSessionNotified) UnregisterSessionNotifications(m_hWnd);
             PostQuitMessage(0);
             return 0;
         case WM_NCDESTROY: {
@@ -365,6 +370,11 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return DefWindowProcW(hwnd, message, wParam, lParam);
         }
         default:
+            // A second start asks this window to show itself.
+            if (message == SingleInstance::ShowMessage()) {
+                BringToFront();
+                return 0;
+            }
             break;
     }
     return DefWindowProcW(m_hWnd, message, wParam, lParam);

@@ -30,6 +30,7 @@
 namespace vesmar {
 
 inline constexpr wchar_t kMainWindowClass[] = L"VesmarMainWindow";
+inline constexpr char16_t kMainWindowClassU16[] = u"VesmarMainWindow";
 inline constexpr int kBannerId = 1100;
 inline constexpr int kFirstCellId = 1101;
 inline constexpr int kReportPaneId = 1110;
@@ -49,7 +50,8 @@ class CVesmarWnd {
     CVesmarWnd(const CVesmarWnd&) = delete;
     CVesmarWnd& operator=(const CVesmarWnd&) = delete;
 
-    // Makes the window (hidden) with its children, the system menu's items and the icons.
+    // Makes the window (hidden) with its children, the system menu's items and the icons, and
+    // asks for the session's lock and unlock.
     bool Create();
     HWND hwnd() const { return m_hWnd; }
 
@@ -111,6 +113,7 @@ class CVesmarWnd {
     HBRUSH m_hCellBrush = nullptr;
     HBRUSH m_hPaperBrush = nullptr;
     double m_dScale = 1.0;
+    bool m_bSessionNotified = false;
 };
 
 }  // namespace vesmar

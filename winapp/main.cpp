@@ -10,11 +10,14 @@
 
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
+#include "platform/windows/MessageBoxSink.h"
 #include "platform/windows/ShellFolders.h"
+#include "platform/windows/SingleInstance.h"
+#include "platform/windows/Win32WindowSystem.h"
+#include "platform/windows/WindowsPresence.h"
 #include "winapp/CVesmarWinApp.h"
 #include "winapp/CVesmarWnd.h"
 #include "winapp/WinCommandLine.h"
-#include "winapp/WinDesktop.h"
 
 namespace {
 
@@ -67,12 +70,28 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return 0;
     }
 
-    // Only one Vesmar per user: a second start brings the running window forward and ends.
-    vesmar::CWinSingleInstance single(vesmar::kMainWindowClass);
-    if (!single.Claim()) return 0;
+    // Only one Vesmar per user session: a second start shows the running window and ends. The
+    // running one may still be making its window; it is given a moment to.
+    const vesmar::SingleInstance single;
+    if (!single.IsFirst()) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (vesmar::SingleInstance::AskRunningToShow(vesmar::kMainWindowClassU16)) break;
+            Sleep(100);
+        }
+        return 0;
+    }
 
-    vesmar::CWinDesktop desktop;
-    vesmar::CVesmarWinApp app(instance, vesmar::ThisSystem(), desktop.Parts());
+    vesmar::Win32WindowSystem windows;
+    vesmar::MessageBoxSink messages;
+    vesmar::WindowsPresence presence;
+    vesmar::CVesmarWinApp app(
+        instance, vesmar::ThisSystem(),
+        {windows, messages, &presence, [&presence](UINT message, WPARAM wParam, LPARAM) {
+             if (message == WM_WTSSESSION_CHANGE) presence.OnSessionChange(wParam);
+             if (message == WM_POWERBROADCAST) presence.OnPowerBroadcast(wParam);
+         }});
+    // Storage's boxes belong to the window once it exists.
+    app.OnWindowCreated([&messages](HWND window) { messages.SetOwner(window); });
     app.SetStartMinimized(options.minimized);
     if (const auto settings = vesmar::WindowsSettingsPath()) app.UseSettingsFile(*settings);
     return app.Run();

@@ -1,9 +1,7 @@
 // The Windows program's logic that needs no display: its command line, the Settings dialog's
-// write of the settings file, and the recorder on a message-only window: ticks credited and saved
+// choices and write, and the recorder on a message-only window: ticks credited and saved
 // into the day's files, the checkpoint, and the settings file read at start and on a change.
 #include <windows.h>
-
-#include <wtsapi32.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +23,6 @@
 #include "winapp/CSettingsDialog.h"
 #include "winapp/CWinRecorder.h"
 #include "winapp/WinCommandLine.h"
-#include "winapp/WinDesktop.h"
 
 namespace vesmar {
 namespace {
@@ -68,104 +65,24 @@ TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
     }
 }
 
-TEST(SaveAwayAfterMinutes, MakesTheFoldersAndKeepsEveryOtherLine) {
+TEST(SaveAwayAfterMinutes, WritesTheThresholdIntoTheSettingsFile) {
     const std::u16string path = u"C:/Users/ana/AppData/Roaming/vesmar/vesmar.conf";
     FakeFileSystem files;
+    files.files[path] = Bytes("[window]\r\nwidth = 3\r\n");
     std::string error;
     ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 12, error)) << error;
-    EXPECT_EQ(ParseSettings(Text(files.files[path]), path).settings.awayAfterMinutes, 12);
-    // From the top down, ending with the file's own folder.
-    ASSERT_FALSE(files.createdFolders.empty());
-    EXPECT_EQ(files.createdFolders.back(), u"C:/Users/ana/AppData/Roaming/vesmar");
-    for (std::size_t i = 1; i < files.createdFolders.size(); ++i) {
-        EXPECT_TRUE(files.createdFolders[i].starts_with(files.createdFolders[i - 1] + u"/"));
-    }
-
-    files.files[path] = Bytes("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n");
-    ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 0, error)) << error;
     const std::string written = Text(files.files[path]);
-    EXPECT_TRUE(written.starts_with("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n"));
-    EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 0);
-}
-
-TEST(SaveAwayAfterMinutes, AFileThatCannotBeReadOrWrittenIsLeftAsItWas) {
-    const std::u16string path = u"C:/vesmar/vesmar.conf";
-    const FileResult failures[] = {
-        {FileResult::Stage::kOpen, FileCause::kAccessDenied, u""},
-        {FileResult::Stage::kIO, FileCause::kNone, u"The device is not ready."},
-        {FileResult::Stage::kOpen, FileCause::kSharingViolation, u""}};
-    for (const FileResult& failure : failures) {
-        FakeFileSystem files;
-        files.files[path] = Bytes("[recording]\naway_after_minutes = 5\n");
-        std::string error;
-        files.nextFailure = failure;  // the read
-        EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 9, error));
-        EXPECT_NE(error.find("C:/vesmar/vesmar.conf: could not be read"), std::string::npos);
-        files.writeFailure = failure;
-        EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 9, error));
-        EXPECT_NE(error.find("could not be written"), std::string::npos);
-        EXPECT_EQ(Text(files.files[path]), "[recording]\naway_after_minutes = 5\n");
-    }
+    EXPECT_TRUE(written.starts_with("[window]\r\nwidth = 3\r\n"));
+    EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 12);
+    files.writeFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, u""};
+    EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 0, error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos);
 }
 
 TEST(SettingsChoice, OffThenMinutes) {
     EXPECT_EQ(CSettingsDialog::ChoiceText(0), L"Off");
     EXPECT_EQ(CSettingsDialog::ChoiceText(1), L"1 min");
     EXPECT_EQ(CSettingsDialog::ChoiceText(60), L"60 min");
-}
-
-TEST(Win32Presence, FollowsTheLockAndTheSystemsSleep) {
-    CWin32Presence presence;
-    EXPECT_TRUE(presence.Read().msSinceInput.has_value());
-    struct Step {
-        UINT message;
-        WPARAM event;
-        bool locked, suspending;
-        std::uint64_t suspends;
-    };
-    const Step steps[] = {
-        {WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, true, false, 0},
-        {WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, true, false, 0},  // not about the lock
-        {WM_POWERBROADCAST, PBT_APMSUSPEND, true, true, 1},
-        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, true, false, 1},
-        {WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, false, false, 1},
-        {WM_POWERBROADCAST, PBT_APMSUSPEND, false, true, 2},
-        {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, false, false, 2},
-        {WM_TIMER, WTS_SESSION_LOCK, false, false, 2},  // not a session message
-    };
-    for (const Step& step : steps) {
-        presence.Feed(step.message, step.event, 0);
-        const PresenceReading reading = presence.Read();
-        EXPECT_EQ(reading.locked, step.locked) << step.message << " " << step.event;
-        EXPECT_EQ(reading.suspending, step.suspending) << step.message << " " << step.event;
-        EXPECT_EQ(reading.suspendCount, step.suspends) << step.message << " " << step.event;
-    }
-}
-
-// Message-only windows, since a window on a screen needs a display; the owner climb is the GUI
-// test's.
-TEST(Win32WindowSystem, ReadsCaptionAndProcess) {
-    const auto make = [](const std::wstring& caption) {
-        return CreateWindowExW(0, L"STATIC", caption.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               nullptr, nullptr);
-    };
-    HWND notes = make(L"Notes \u2014 \uD55C\uAE00");
-    HWND longer = make(std::wstring(600, L'x'));
-    ASSERT_NE(notes, nullptr);
-    ASSERT_NE(longer, nullptr);
-    CWin32WindowSystem windows;
-    const auto id = [](HWND hwnd) {
-        return static_cast<WindowId>(reinterpret_cast<UINT_PTR>(hwnd));
-    };
-    EXPECT_EQ(windows.Caption(id(notes)), u"Notes \u2014 \uD55C\uAE00");
-    EXPECT_EQ(windows.Caption(id(longer)), std::u16string(kMaxCaptionUnits, u'x'));
-    EXPECT_EQ(windows.WindowProcess(id(notes)), static_cast<ProcessId>(GetCurrentProcessId()));
-    EXPECT_EQ(windows.Owner(id(notes)), 0u);
-    DestroyWindow(notes);
-    DestroyWindow(longer);
-    // A window that is gone has no caption and no process.
-    EXPECT_EQ(windows.Caption(id(notes)), u"");
-    EXPECT_EQ(windows.WindowProcess(id(notes)), std::nullopt);
 }
 
 // The recorder on real files in a folder of its own, with a fake desktop and clock.
