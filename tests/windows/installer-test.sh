@@ -2,8 +2,9 @@
 # The Windows installer under wine, in a prefix of its own: a silent install puts both programs
 # with everything they load into %LOCALAPPDATA%\Programs\Vesmar, a Start-menu entry and the
 # uninstall key; the installed vesmar-report.exe prints the version; the silent uninstall then
-# leaves no file, no entry and no key behind (the start-at-login value included).
-# Usage: installer-test.sh INSTALLER VERSION RUN_VALUE [OBJDUMP]
+# closes the installed vesmar.exe when it runs (with a display: run-on-xvfb.sh) and leaves no
+# file, no entry and no key behind (the start-at-login value included).
+# Usage: [run-on-xvfb.sh] installer-test.sh INSTALLER VERSION RUN_VALUE [OBJDUMP]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/windows/wine-test-prefix.sh
@@ -65,8 +66,21 @@ printed=$(cd "$wine_dir" && WINEPATH='' wine_user "$local_app_data\\Programs\\Ve
 [ "$printed" = "vesmar-report $version" ] ||
   fail "the installed vesmar-report.exe --version printed '$printed'"
 
-# As if "Start at login" had been checked.
+# As if "Start at login" had been checked, and Vesmar running from where it was installed: the
+# uninstaller must close it (it holds its executable open, which Windows does not let anyone
+# delete) before it removes the files.
 wine_user reg add "$run_key" /v "$run_value" /d "\"$local_app_data\\Programs\\Vesmar\\vesmar.exe\" --minimized" /f >/dev/null
+vesmar_job=""
+if [ -n "${DISPLAY:-}" ]; then
+  wine_user "$local_app_data\\Programs\\Vesmar\\vesmar.exe" >/dev/null 2>&1 &
+  vesmar_job=$!
+  for _ in $(seq 300); do
+    xdotool search --name '^Logging Application Time$' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  xdotool search --name '^Logging Application Time$' >/dev/null 2>&1 ||
+    fail "the installed vesmar.exe showed no window"
+fi
 # The uninstaller copies itself to a temporary folder and runs from there, so that it can delete
 # itself: the test waits for it to be done.
 wine_user "$install_dir/Uninstall.exe" /S
@@ -76,6 +90,9 @@ for _ in $(seq 300); do
 done
 if [ -e "$install_dir" ]; then
   fail "files are left after the uninstall: $(find "$install_dir" | tr '\n' ' ')"
+fi
+if [ -n "$vesmar_job" ] && ! wait_for_exit "$vesmar_job" 10; then
+  fail "the uninstaller left vesmar.exe running"
 fi
 [ ! -e "$start_menu/Vesmar.lnk" ] || fail "the Start-menu entry is left after the uninstall"
 wine_user reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall key is left"
