@@ -1,6 +1,8 @@
 // Where the program hears whether the user is there: the desktop's own source, chosen per
-// backend (the time since the last input, and on X11 the server's screen saver), and the
-// session's (logind: the screen lock and the suspends), put together in one presence source.
+// backend (the time since the last input, and on X11 the server's screen saver), made aware of
+// idle inhibitors where it is not (X11: the desktop's inhibitor services, or the focused
+// program's media player), and the session's (logind: the screen lock and the suspends), put
+// together in one presence source.
 #pragma once
 
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "platform/CombinedPresence.h"
 #include "platform/DesktopBackend.h"
+#include "platform/FocusedProgram.h"
 #include "platform/Presence.h"
 
 namespace vesmar {
@@ -20,24 +23,31 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
 // nothing, and prints nothing, where there is no system bus or no logind.
 std::unique_ptr<IPresence> OpenSessionPresence();
 
-// What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why)
-// and what logind is followed for, waiting for its answer at most timeoutMs.
+// What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why),
+// where the idle inhibitors come from, and what logind is followed for, waiting for the answers
+// at most timeoutMs each.
 std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs);
 
 // Both sources for the backend in use (none while no backend sees the windows), as one.
 class CPresenceSource {
   public:
-    explicit CPresenceSource(const IDesktopBackend* backend);
+    // processes names the media players' programs; it must outlive this.
+    CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes);
+    ~CPresenceSource();
     CPresenceSource(const CPresenceSource&) = delete;
     CPresenceSource& operator=(const CPresenceSource&) = delete;
 
     IPresence& presence() { return m_combined; }
+    // Where the recorder leaves the focused window's program each tick, for the sources that
+    // judge by it (see CActivitySampler::NoteFocusIn).
+    CFocusedProgramNote& focus() { return m_focus; }
     // Why the desktop tells no idle time, for the one message that says so; empty when it does
     // or when there is no backend at all.
     const std::string& noIdle() const { return m_strNoIdle; }
 
   private:
     std::string m_strNoIdle;
+    CFocusedProgramNote m_focus;
     std::unique_ptr<IPresence> m_pDesktop;
     std::unique_ptr<IPresence> m_pSession;
     CCombinedPresence m_combined;
