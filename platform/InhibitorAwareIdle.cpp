@@ -32,7 +32,7 @@ std::string CInhibitorAwareIdle::Describe() const {
         partial += source->status();
     }
     if (m_pFallback == nullptr) return partial.empty() ? "none" : partial;
-    if (partial.empty()) return m_strFallbackName + " (no desktop inhibitor answers)";
+    if (partial.empty()) return m_strFallbackName;
     return partial + ", and " + m_strFallbackName;
 }
 

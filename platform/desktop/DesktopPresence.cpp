@@ -74,10 +74,9 @@ std::string DescribeInhibitors(const IDesktopBackend& backend, int timeoutMs) {
     query.WaitUntilSettled(timeoutMs);
     players.WaitUntilSettled(timeoutMs);
     CNoIdle idle;
-    CInhibitorAwareIdle aware(idle, {&query}, &players, kPlayersName);
+    CInhibitorAwareIdle aware(idle, {&query}, &players, players.status());
     std::string text = aware.Describe();
-    if (!query.answering()) text += "; " + query.status();
-    return text + "; " + players.status();
+    return query.answering() ? text : text + "; " + query.status();
 #else
     (void)timeoutMs;
     return "none (not built in); a video without input counts as time away";

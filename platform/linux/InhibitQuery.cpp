@@ -105,8 +105,8 @@ bool CInhibitQuery::complete() const { return InUse() == &m_services[0]; }
 std::string CInhibitQuery::status() const {
     if (!m_strNoBus.empty()) return m_strNoBus;
     if (const Service* service = InUse()) return service->label;
-    return "none on the session bus (neither " + std::string(m_services[0].name) + " nor " +
-           m_services[1].name + " answers)";
+    return "no desktop service answers (asked " + std::string(m_services[0].name) + " and " +
+           m_services[1].name + ")";
 }
 
 void CInhibitQuery::OnChanged(const QDBusMessage& signal) {

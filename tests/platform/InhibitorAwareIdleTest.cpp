@@ -44,10 +44,8 @@ struct Case {
 
 TEST(InhibitorAwareIdleTest, TheFirstCompleteSourceDecidesOtherwiseAnyOfTheRest) {
     const Case cases[] = {
-        {"nothing answers, no player", "-", "-", false, false,
-         "players (no desktop inhibitor answers)"},
-        {"nothing answers, the focused player plays", "-", "-", true, true,
-         "players (no desktop inhibitor answers)"},
+        {"nothing answers, no player", "-", "-", false, false, "players"},
+        {"nothing answers, the focused player plays", "-", "-", true, true, "players"},
         {"KDE says no, a player plays", "0", "-", true, false, "kde"},
         {"KDE says yes", "1", "-", false, true, "kde"},
         {"KDE says no, HasInhibit yes", "0", "1", false, false, "kde"},

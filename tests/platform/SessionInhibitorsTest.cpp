@@ -323,7 +323,8 @@ TEST_F(SessionInhibitorsTest, WithNeitherServiceNothingAnswers) {
     CInhibitQuery& query = StartQuery();
     EXPECT_FALSE(query.answering());
     EXPECT_FALSE(query.Read().idleInhibited);
-    EXPECT_NE(query.status().find("none on the session bus"), std::string::npos) << query.status();
+    EXPECT_NE(query.status().find("no desktop service answers"), std::string::npos)
+        << query.status();
 
     // One that starts later is asked when it arrives.
     StartPowerManagement();
