@@ -1,7 +1,8 @@
 // An idle source that knows nothing of idle inhibitors (X11's MIT-SCREEN-SAVER), made aware of
 // them by asking elsewhere: the desktop's own inhibitor services first, the media player of the
 // focused window's program where none answers or where the one that answers sees only part of
-// the inhibitors. Plain C++ over the sources; the D-Bus ones live in platform/linux/.
+// the inhibitors. Plain C++ over the sources; the D-Bus ones live in platform/linux/ and
+// platform/gnome/.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace vesmar {
 
-// A desktop service that tells whether a program holds its idle inhibitor.
+// Something that tells whether a program holds the desktop's idle inhibitor.
 class IInhibitorSource : public IPresence {
   public:
     // It has answered and stands by its answer; before that, or once it is gone, it is passed by.
@@ -25,23 +26,22 @@ class IInhibitorSource : public IPresence {
 
 class CInhibitorAwareIdle : public IPresence {
   public:
-    // idle gives everything but the inhibitors; sources are asked in order; fallback (may be
-    // null) is asked where none of them is complete. All must outlive this.
+    // idle gives everything but the inhibitors; sources are trusted in order; fallback (may be
+    // null) is taken where none of them that answers is complete. All must outlive this.
     CInhibitorAwareIdle(IPresence& idle, std::vector<IInhibitorSource*> sources,
-                        IPresence* fallback, std::string fallbackName);
+                        IInhibitorSource* fallback);
 
-    // idle's reading, inhibited when it says so itself, when the first complete source that
-    // answers says so, or when a partial source or the fallback says so.
+    // Reads every source once. idle's reading, inhibited when it says so itself, when the first
+    // complete source that answers says so, or else when a partial source or the fallback does.
     PresenceReading Read() override;
 
-    // One line for --diagnose: which source decides now.
+    // One line for --diagnose: which sources decide now.
     std::string Describe() const;
 
   private:
     IPresence& m_idle;
     std::vector<IInhibitorSource*> m_sources;
-    IPresence* m_pFallback;
-    std::string m_strFallbackName;
+    IInhibitorSource* m_pFallback;
 };
 
 }  // namespace vesmar

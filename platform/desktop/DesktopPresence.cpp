@@ -1,19 +1,28 @@
 #include "platform/desktop/DesktopPresence.h"
 
+#include <functional>
+
 // CMake defines VESMAR_BACKEND_<NAME> for each backend built, as for the table of backends,
-// VESMAR_LOGIND when the logind source is built and VESMAR_INHIBITORS when the session-bus
-// inhibitor sources are.
+// VESMAR_LOGIND when the logind source is built, VESMAR_SCREENSAVER with the screen savers' and
+// VESMAR_INHIBITORS with the session-bus inhibitor sources.
 #ifdef VESMAR_BACKEND_X11
 #include "platform/x11/XcbPresence.h"
 #endif
-#ifdef VESMAR_LOGIND
+#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
 #include <QDBusConnection>
-
+#include <QEventLoop>
+#include <QTimer>
+#endif
+#ifdef VESMAR_LOGIND
 #include "platform/linux/LogindPresence.h"
 #endif
+#ifdef VESMAR_SCREENSAVER
+#include "platform/linux/ScreenSaverLock.h"
+#endif
+#ifdef VESMAR_BACKEND_GNOME
+#include "platform/gnome/GnomeIdlePresence.h"
+#endif
 #ifdef VESMAR_INHIBITORS
-#include <QDBusConnection>
-
 #include "platform/InhibitorAwareIdle.h"
 #include "platform/linux/InhibitQuery.h"
 #include "platform/linux/MprisWatch.h"
@@ -22,14 +31,70 @@
 namespace vesmar {
 namespace {
 
+#ifdef VESMAR_BACKEND_GNOME
+std::unique_ptr<CGnomeIdlePresence> StartGnomeIdle(CGnomeIdlePresence::Asks asks) {
+    auto gnome = std::make_unique<CGnomeIdlePresence>(QDBusConnection::sessionBus(), asks);
+    gnome->Start();
+    return gnome;
+}
+#endif
+
+#ifdef VESMAR_SCREENSAVER
+// GNOME Shell's own name, the one GNOME starts on demand (never started for Vesmar) and the
+// freedesktop one; a desktop serves some of them or none.
+constexpr const ScreenSaverService* kScreenSavers[] = {&kGnomeShellScreenShield, &kGnomeScreenSaver,
+                                                       &kFreedesktopScreenSaver};
+#endif
+
+#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
+// Runs the event loop until done() holds, for at most timeoutMs; for --diagnose, which has no
+// loop of its own.
+void WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QEventLoop loop;
+    QTimer check;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    if (done()) return;
+    check.start(20);
+    deadline.start(timeoutMs);
+    loop.exec();
+}
+#endif
+
 // The desktops whose idle time counts input only, so that the inhibitors are asked apart: X11's
 // MIT-SCREEN-SAVER knows nothing of them.
 bool IdleIgnoresInhibitors(const IDesktopBackend& backend) { return backend.Name() == "x11"; }
 
 #ifdef VESMAR_INHIBITORS
-constexpr char kPlayersName[] = "the focused program's media player (MPRIS)";
+#ifdef VESMAR_BACKEND_GNOME
+// GNOME's session manager among the inhibitor services: it keeps every inhibitor of a GNOME
+// session, so its answer is complete.
+class CGnomeInhibitors : public IInhibitorSource {
+  public:
+    CGnomeInhibitors() : m_pGnome(StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly)) {}
 
-// An idle source made aware of the inhibitors on the session bus; owns every part.
+    PresenceReading Read() override {
+        PresenceReading reading;
+        reading.idleInhibited = m_pGnome->Read().idleInhibited;
+        return reading;
+    }
+    bool answering() const override { return m_pGnome->tellsInhibitors(); }
+    bool complete() const override { return true; }
+    std::string status() const override { return m_pGnome->inhibitorsStatus(); }
+    bool settled() const { return m_pGnome->settled(); }
+
+  private:
+    std::unique_ptr<CGnomeIdlePresence> m_pGnome;
+};
+#endif
+
+// An idle source made aware of the inhibitors on the session bus: GNOME's session manager,
+// KDE's PolicyAgent or the freedesktop power manager, and the focused program's media player.
+// Owns every part.
 class CSessionBusInhibitors : public IPresence {
   public:
     CSessionBusInhibitors(std::unique_ptr<IPresence> idle, IProcessInfo& processes,
@@ -37,15 +102,43 @@ class CSessionBusInhibitors : public IPresence {
         : m_pIdle(std::move(idle)),
           m_query(QDBusConnection::sessionBus()),
           m_players(QDBusConnection::sessionBus(), processes, focus),
-          m_aware(*m_pIdle, {&m_query}, &m_players, kPlayersName) {
+          m_aware(*m_pIdle, DesktopSources(), &m_players) {
         m_query.Start();
         m_players.Start();
     }
 
     PresenceReading Read() override { return m_aware.Read(); }
 
+    bool settled() const {
+#ifdef VESMAR_BACKEND_GNOME
+        if (!m_gnome.settled()) return false;
+#endif
+        return m_query.settled() && m_players.settled();
+    }
+    // For --diagnose: who decides, and why no desktop service does when none answers.
+    std::string Describe() const {
+        std::string text = m_aware.Describe();
+        if (m_query.answering()) return text;
+#ifdef VESMAR_BACKEND_GNOME
+        if (m_gnome.answering()) return text;
+        text += "; " + m_gnome.status();
+#endif
+        return text + "; " + m_query.status();
+    }
+
   private:
+    std::vector<IInhibitorSource*> DesktopSources() {
+#ifdef VESMAR_BACKEND_GNOME
+        return {&m_gnome, &m_query};
+#else
+        return {&m_query};
+#endif
+    }
+
     std::unique_ptr<IPresence> m_pIdle;
+#ifdef VESMAR_BACKEND_GNOME
+    CGnomeInhibitors m_gnome;
+#endif
     CInhibitQuery m_query;
     CMprisWatch m_players;
     CInhibitorAwareIdle m_aware;
@@ -62,27 +155,6 @@ class CNoIdle : public IPresence {
 };
 #endif
 
-std::string DescribeInhibitors(const IDesktopBackend& backend, int timeoutMs) {
-    if (!IdleIgnoresInhibitors(backend)) return "left to the idle source of " + backend.Name();
-#ifdef VESMAR_INHIBITORS
-    CInhibitQuery query(QDBusConnection::sessionBus());
-    CNoProcessNames names;
-    CFocusedProgramNote focus;
-    CMprisWatch players(QDBusConnection::sessionBus(), names, focus);
-    query.Start();
-    players.Start();
-    query.WaitUntilSettled(timeoutMs);
-    players.WaitUntilSettled(timeoutMs);
-    CNoIdle idle;
-    CInhibitorAwareIdle aware(idle, {&query}, &players, players.status());
-    std::string text = aware.Describe();
-    return query.answering() ? text : text + "; " + query.status();
-#else
-    (void)timeoutMs;
-    return "none (not built in); a video without input counts as time away";
-#endif
-}
-
 }  // namespace
 
 std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot) {
@@ -94,70 +166,170 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
         return nullptr;
     }
 #endif
+#ifdef VESMAR_BACKEND_GNOME
+    // Mutter's idle time and the session manager's inhibitors, on the Shell's session bus.
+    if (backend.Name() == "gnome") {
+        return StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
+    }
+#endif
     whyNot = "Vesmar reads no idle time from " + backend.Name() + " yet";
     return nullptr;
 }
 
-std::unique_ptr<IPresence> OpenSessionPresence() {
+std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBackend* backend) {
+    std::vector<std::unique_ptr<IPresence>> sources;
 #ifdef VESMAR_LOGIND
     auto logind = std::make_unique<CLogindPresence>(QDBusConnection::systemBus(),
                                                     qEnvironmentVariable("XDG_SESSION_ID"));
     logind->Start();
-    return logind;
-#else
-    return nullptr;
+    sources.push_back(std::move(logind));
 #endif
+#ifdef VESMAR_SCREENSAVER
+    for (const ScreenSaverService* service : kScreenSavers) {
+        auto lock = std::make_unique<CScreenSaverLock>(QDBusConnection::sessionBus(), *service);
+        lock->Start();
+        sources.push_back(std::move(lock));
+    }
+#endif
+#if defined(VESMAR_BACKEND_GNOME) && !defined(VESMAR_INHIBITORS)
+    // GNOME on X11: the X server tells the idle time, GNOME's session manager the inhibitors.
+    // With the session-bus inhibitor sources it is asked among them, beside the X11 idle time.
+    if (backend != nullptr && backend->Name() == "x11") {
+        sources.push_back(StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly));
+    }
+#else
+    (void)backend;
+#endif
+    return sources;
 }
 
 std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
-    std::string text = "Idle source: ";
-    if (backend == nullptr) {
-        text += "none (no backend)\n";
-    } else {
-        std::string whyNot;
-        const bool idle = OpenPresence(*backend, whyNot) != nullptr;
-        text += idle ? backend->Name() + " (its own idle time)\n" : "none (" + whyNot + ")\n";
-        if (idle) text += "Idle inhibitors: " + DescribeInhibitors(*backend, timeoutMs) + "\n";
-    }
-    text += "Lock and suspends: ";
+    // Each source as the program would start it, given timeoutMs to say what it follows.
+    const std::string name = backend != nullptr ? backend->Name() : std::string();
+    std::vector<std::function<bool()>> settled;
+    std::string idle;
+    std::unique_ptr<IPresence> desktop;
+    if (backend != nullptr && name != "gnome") desktop = OpenPresence(*backend, idle);
 #ifdef VESMAR_LOGIND
     CLogindPresence logind(QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
     logind.Start();
-    logind.WaitUntilSettled(timeoutMs);
-    text += logind.status();
+    settled.push_back([&logind] { return logind.settled(); });
+#endif
+#ifdef VESMAR_SCREENSAVER
+    std::vector<std::unique_ptr<CScreenSaverLock>> savers;
+    for (const ScreenSaverService* service : kScreenSavers) {
+        savers.push_back(
+            std::make_unique<CScreenSaverLock>(QDBusConnection::sessionBus(), *service));
+        savers.back()->Start();
+        settled.push_back([saver = savers.back().get()] { return saver->settled(); });
+    }
+#endif
+#ifdef VESMAR_BACKEND_GNOME
+    std::unique_ptr<CGnomeIdlePresence> gnome;
+    if (name == "gnome") {
+        gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
+    }
+#ifndef VESMAR_INHIBITORS
+    if (name == "x11") gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly);
+#endif
+    if (gnome) settled.push_back([&gnome] { return gnome->settled(); });
+#endif
+#ifdef VESMAR_INHIBITORS
+    CNoProcessNames names;
+    CFocusedProgramNote focus;
+    std::unique_ptr<CSessionBusInhibitors> inhibitors;
+    if (desktop && IdleIgnoresInhibitors(*backend)) {
+        inhibitors =
+            std::make_unique<CSessionBusInhibitors>(std::make_unique<CNoIdle>(), names, focus);
+        settled.push_back([&inhibitors] { return inhibitors->settled(); });
+    }
+#endif
+#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
+    WaitUntil(
+        [&settled] {
+            for (const auto& done : settled) {
+                if (!done()) return false;
+            }
+            return true;
+        },
+        timeoutMs);
 #else
     (void)timeoutMs;
+#endif
+
+    std::string text = "Idle source: ";
+    if (backend == nullptr) {
+        text += "none (no backend)\n";
+    } else if (name == "x11" && desktop) {
+        text += "x11 (its own idle time)\n";
+#ifdef VESMAR_BACKEND_GNOME
+    } else if (name == "gnome") {
+        text += "gnome (" + gnome->idleTimeStatus() + ")\n";
+#endif
+    } else {
+        text += "none (" + idle + ")\n";
+    }
+    if (backend != nullptr && (desktop || name == "gnome")) {
+        text += "Idle inhibitors: ";
+#ifdef VESMAR_INHIBITORS
+        if (inhibitors) text += inhibitors->Describe();
+#endif
+#ifdef VESMAR_BACKEND_GNOME
+        if (gnome) text += gnome->inhibitorsStatus();
+#endif
+        if (!IdleIgnoresInhibitors(*backend) && name != "gnome") {
+            text += "those the idle source of " + name + " respects";
+        }
+#ifndef VESMAR_INHIBITORS
+#ifndef VESMAR_BACKEND_GNOME
+        if (IdleIgnoresInhibitors(*backend)) text += "none (not built in)";
+#endif
+#endif
+        text += "\n";
+    }
+    text += "Lock and suspends: ";
+#ifdef VESMAR_LOGIND
+    text += logind.status();
+#else
     text += "logind: not built in";
+#endif
+    text += "\nScreen lock also: ";
+#ifdef VESMAR_SCREENSAVER
+    for (const auto& saver : savers) {
+        text += saver->status() + (saver != savers.back() ? "; " : "");
+    }
+#else
+    text += "no screen saver service (not built in)";
 #endif
     return text + "\nSuspends also: the gap between CLOCK_MONOTONIC and CLOCK_BOOTTIME\n";
 }
 
-namespace {
-
-std::unique_ptr<IPresence> OpenDesktopPresence(const IDesktopBackend* backend,
-                                               IProcessInfo& processes,
-                                               const CFocusedProgramNote& focus,
-                                               std::string& whyNot) {
-    if (backend == nullptr) return nullptr;
-    std::unique_ptr<IPresence> idle = OpenPresence(*backend, whyNot);
+CPresenceSource::CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes) {
+    // The desktop's own source first: its idle time is trusted before any other's. Where that
+    // idle time knows nothing of the inhibitors, they are asked on the session bus beside it.
+    if (backend != nullptr) {
+        std::unique_ptr<IPresence> desktop = OpenPresence(*backend, m_strNoIdle);
 #ifdef VESMAR_INHIBITORS
-    if (idle && IdleIgnoresInhibitors(*backend)) {
-        return std::make_unique<CSessionBusInhibitors>(std::move(idle), processes, focus);
-    }
+        if (desktop && IdleIgnoresInhibitors(*backend)) {
+            desktop =
+                std::make_unique<CSessionBusInhibitors>(std::move(desktop), processes, m_focus);
+        }
 #else
-    (void)processes;
-    (void)focus;
+        (void)processes;
 #endif
-    return idle;
+        Add(std::move(desktop));
+    }
+    for (std::unique_ptr<IPresence>& source : OpenSessionPresences(backend)) {
+        Add(std::move(source));
+    }
 }
 
-}  // namespace
-
-CPresenceSource::CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes)
-    : m_pDesktop(OpenDesktopPresence(backend, processes, m_focus, m_strNoIdle)),
-      m_pSession(OpenSessionPresence()),
-      m_combined(m_pDesktop.get(), m_pSession.get()) {}
-
 CPresenceSource::~CPresenceSource() = default;
+
+void CPresenceSource::Add(std::unique_ptr<IPresence> source) {
+    if (!source) return;
+    m_combined.Add(source.get());
+    m_sources.push_back(std::move(source));
+}
 
 }  // namespace vesmar

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "platform/FocusedProgram.h"
-#include "platform/Presence.h"
+#include "platform/InhibitorAwareIdle.h"
 #include "platform/WindowSystem.h"
 
 class QDBusMessage;
@@ -31,7 +31,7 @@ class QDBusPendingCallWatcher;
 
 namespace vesmar {
 
-class CMprisWatch : public QObject, public IPresence {
+class CMprisWatch : public QObject, public IInhibitorSource {
     Q_OBJECT
 
   public:
@@ -52,8 +52,12 @@ class CMprisWatch : public QObject, public IPresence {
     bool WaitUntilSettled(int timeoutMs);
     // Every player known has told its process and status (or is known to be gone).
     bool settled() const;
+    // The players are followed (there is a session bus that lists them).
+    bool answering() const override { return m_bListed && m_strError.empty(); }
+    // The players tell nothing of the other inhibitors.
+    bool complete() const override { return false; }
     // One line for --diagnose: how many players are followed, or why none can be.
-    std::string status() const;
+    std::string status() const override;
 
   signals:
     void Settled();

@@ -15,6 +15,7 @@ class FakeInhibitorSource : public IInhibitorSource {
         isComplete = complete;
     }
     PresenceReading Read() override {
+        ++reads;
         PresenceReading reading;
         reading.idleInhibited = inhibited;
         return reading;
@@ -26,6 +27,7 @@ class FakeInhibitorSource : public IInhibitorSource {
     bool isAnswering = false;
     bool isComplete = false;
     bool inhibited = false;
+    int reads = 0;
 
   private:
     std::string m_name;
@@ -49,9 +51,9 @@ TEST(InhibitorAwareIdleTest, TheFirstCompleteSourceDecidesOtherwiseAnyOfTheRest)
         {"KDE says no, a player plays", "0", "-", true, false, "kde"},
         {"KDE says yes", "1", "-", false, true, "kde"},
         {"KDE says no, HasInhibit yes", "0", "1", false, false, "kde"},
-        {"HasInhibit yes", "-", "1", false, true, "pm, and players"},
-        {"HasInhibit no, a player plays", "-", "0", true, true, "pm, and players"},
-        {"HasInhibit no, no player", "-", "0", false, false, "pm, and players"},
+        {"HasInhibit yes", "-", "1", false, true, "pm; and players"},
+        {"HasInhibit no, a player plays", "-", "0", true, true, "pm; and players"},
+        {"HasInhibit no, no player", "-", "0", false, false, "pm; and players"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,15 +66,18 @@ TEST(InhibitorAwareIdleTest, TheFirstCompleteSourceDecidesOtherwiseAnyOfTheRest)
             source->isAnswering = code[0] != '-';
             source->inhibited = code[0] == '1';
         }
-        FakePresence player;
-        player.reading.idleInhibited = c.player;
-        CInhibitorAwareIdle aware(idle, {&kde, &pm}, &player, "players");
+        FakeInhibitorSource player("players", false);
+        player.isAnswering = true;
+        player.inhibited = c.player;
+        CInhibitorAwareIdle aware(idle, {&kde, &pm}, &player);
         const PresenceReading reading = aware.Read();
         EXPECT_EQ(reading.idleInhibited, c.inhibited);
         // The rest is the idle source's own.
         EXPECT_EQ(reading.msSinceInput, 600000);
         EXPECT_TRUE(reading.locked);
         EXPECT_EQ(aware.Describe(), c.described);
+        // Each source is read on every tick, answering or not: some ask again as they are read.
+        EXPECT_EQ(kde.reads + pm.reads + player.reads, 3);
     }
 }
 
@@ -81,12 +86,12 @@ TEST(InhibitorAwareIdleTest, AnIdleSourceThatKnowsTheInhibitorsItselfIsBelieved)
     idle.reading.idleInhibited = true;
     FakeInhibitorSource kde("kde", true);
     kde.isAnswering = true;
-    CInhibitorAwareIdle aware(idle, {&kde}, nullptr, "players");
+    CInhibitorAwareIdle aware(idle, {&kde}, nullptr);
     EXPECT_TRUE(aware.Read().idleInhibited);
     EXPECT_EQ(aware.Describe(), "kde");
 
     FakePresence plain;
-    CInhibitorAwareIdle none(plain, {}, nullptr, "players");
+    CInhibitorAwareIdle none(plain, {}, nullptr);
     EXPECT_FALSE(none.Read().idleInhibited);
     EXPECT_EQ(none.Describe(), "none");
 }
