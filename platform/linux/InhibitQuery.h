@@ -2,10 +2,10 @@
 // asked on the session bus where the desktop keeps its inhibitors but its idle time knows
 // nothing of them (an X11 session). Two services answer, the first found is used:
 //
-// - KDE's PowerDevil: org.kde.Solid.PowerManagement.PolicyAgent
-// HasInhibition(ChangeScreenSettings),
-//   the inhibitions that keep the screen on, which is where KDE's org.freedesktop.ScreenSaver
-//   Inhibit lands. Asked again on its InhibitionsChanged and PropertiesChanged signals.
+// - KDE's PowerDevil: org.kde.Solid.PowerManagement.PolicyAgent HasInhibition with
+//   ChangeScreenSettings, the inhibitions that keep the screen on, which is where KDE's
+//   org.freedesktop.ScreenSaver Inhibit lands. Asked again on its InhibitionsChanged and
+//   PropertiesChanged signals.
 // - org.freedesktop.PowerManagement.Inhibit HasInhibit (Xfce's power manager; PowerDevil too, but
 //   there it tells only the inhibitors of a suspend, which a download takes, so KDE's own query
 //   comes first). Followed through HasInhibitChanged.
