@@ -1,7 +1,8 @@
 // The session-bus inhibitor sources against python3-dbusmock on a private bus of the test's own:
 // the media player of the focused program playing or not (by process and by program name, and
-// a player of another program), players coming and going, and the desktop's inhibitor query
-// (KDE's PolicyAgent, org.freedesktop.PowerManagement.Inhibit, both, neither, one leaving).
+// a player of another program), players coming and going, a status told only as changed, and the
+// desktop's inhibitor query (KDE's PolicyAgent, org.freedesktop.PowerManagement.Inhibit, both,
+// neither, one leaving).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -260,6 +261,25 @@ TEST_F(SessionInhibitorsTest, FollowsPlayersThatComeLaterAndAnotherProgramsMusic
     EXPECT_FALSE(InhibitedWith(FocusedProgram{filmPid, u"film"}));
     SetStatus(QStringLiteral("film.instance42"), QStringLiteral("Playing"));
     EXPECT_TRUE(Await([&] { return InhibitedWith(FocusedProgram{filmPid, u"film"}); }));
+}
+
+// A player that names the status among the invalidated properties, without its value: the
+// status is asked again.
+TEST_F(SessionInhibitorsTest, AsksTheStatusAgainWhenOnlyToldThatItChanged) {
+    QProcess& player = StartPlayer(QStringLiteral("quiet"), QStringLiteral("Paused"));
+    const ProcessId pid = static_cast<ProcessId>(player.processId());
+    StartWatch();
+    ASSERT_FALSE(InhibitedWith(FocusedProgram{pid, {}}));
+    const QString name = QStringLiteral("org.mpris.MediaPlayer2.quiet");
+    Call(name, kPlayerPath, kMock, QStringLiteral("AddMethod"),
+         {kPlayer, QStringLiteral("PlayQuietly"), QString(), QString(),
+          QStringLiteral("self.props['%1']['PlaybackStatus'] = 'Playing'").arg(kPlayer)});
+    Call(name, kPlayerPath, kPlayer, QStringLiteral("PlayQuietly"), {});
+    Call(name, kPlayerPath, kMock, QStringLiteral("EmitSignal"),
+         {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+          QStringLiteral("sa{sv}as"),
+          QVariantList{kPlayer, QVariantMap(), QStringList{QStringLiteral("PlaybackStatus")}}});
+    EXPECT_TRUE(Await([&] { return InhibitedWith(FocusedProgram{pid, {}}); }));
 }
 
 TEST_F(SessionInhibitorsTest, WithoutPlayersNothingCounts) {
