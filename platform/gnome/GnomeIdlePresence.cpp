@@ -66,7 +66,9 @@ void CGnomeIdlePresence::Start() {
     }
     if (m_idle) Watch(*m_idle);
     Watch(m_inhibitors);
-    AskAll();
+    // Both once, so that --diagnose can tell what each says.
+    if (m_idle) Ask(*m_idle);
+    Ask(m_inhibitors);
 }
 
 PresenceReading CGnomeIdlePresence::Read() {
@@ -119,8 +121,20 @@ void CGnomeIdlePresence::Watch(Question& question) {
 }
 
 void CGnomeIdlePresence::AskAll() {
-    if (m_idle) Ask(*m_idle);
-    Ask(m_inhibitors);
+    // With an idle time to ask, the inhibitors follow its reply, and only when they can matter.
+    if (m_idle && !m_idle->absent) {
+        Ask(*m_idle);
+    } else {
+        Ask(m_inhibitors);
+    }
+}
+
+bool CGnomeIdlePresence::InhibitorsCanMatter(const Question& idle) const {
+    // A tick whose reading is shorter than the tick is credited whatever the inhibitors say; by
+    // the tick, this reply will be about kLead older, and the margin covers its way here.
+    if (!idle.answer.isValid()) return false;
+    const milliseconds idleTime(static_cast<std::int64_t>(idle.answer.toULongLong()));
+    return idleTime + 2 * kLead >= m_tick;
 }
 
 void CGnomeIdlePresence::Ask(Question& question) {
@@ -164,6 +178,7 @@ void CGnomeIdlePresence::OnAnswered(Question& question, QDBusPendingCallWatcher*
         question.answeredAt = steady_clock::now();
         question.status = "followed";
     }
+    if (idleTime && m_settled && InhibitorsCanMatter(question)) Ask(m_inhibitors);
     SettleIfDone();
 }
 

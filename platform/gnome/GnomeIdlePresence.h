@@ -6,10 +6,12 @@
 //
 // A tick never waits on the bus: each Read answers from the last replies and sends the next
 // questions so that their replies are in shortly before the next tick (the ticks' spacing is
-// learnt from the reads). The idle time is aged by the time since its reply, which is exact while
-// nobody touches anything; input in the moment between a reply and the tick shows one tick later.
-// A reply older than two ticks is no answer: the idle time is then unknown and no inhibitor is
-// held, so a hung or vanished service never makes the user look away.
+// learnt from the reads). The inhibitors are asked after the idle time, and only when it is long
+// enough for them to matter: a tick with recent input counts whatever they say. The idle time is
+// aged by the time since its reply, which is exact while nobody touches anything; input in the
+// moment between a reply and the tick shows one tick later. A reply older than two ticks is no
+// answer: the idle time is then unknown and no inhibitor is held, so a hung or vanished service
+// never makes the user look away.
 #pragma once
 
 #include <QDBusConnection>
@@ -87,6 +89,8 @@ class CGnomeIdlePresence : public QObject, public IPresence {
     void OnAnswered(Question& question, QDBusPendingCallWatcher* call);
     void OnOwnerChanged(Question& question, const QString& newOwner);
     void SettleIfDone();
+    // The idle time in idle's last answer is long enough for the inhibitors to decide the tick.
+    bool InhibitorsCanMatter(const Question& idle) const;
     // The answer when it is younger than two ticks, else nothing.
     std::optional<QVariant> FreshAnswer(const Question& question,
                                         std::chrono::steady_clock::time_point now) const;

@@ -27,8 +27,8 @@ struct ScreenSaverService {
     const char* interface;
 };
 
-// GNOME Shell 3.38 and later own this name themselves; org.gnome.ScreenSaver is then a small
-// service started on demand that passes it on.
+// GNOME Shell (43 was checked) owns this name itself; org.gnome.ScreenSaver is then a small
+// service the bus starts on demand, which passes everything on.
 inline constexpr ScreenSaverService kGnomeShellScreenShield{
     "org.gnome.Shell.ScreenShield", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"};
 inline constexpr ScreenSaverService kGnomeScreenSaver{

@@ -1,7 +1,8 @@
 // GNOME's idle time and inhibitors against python3-dbusmock's stand-ins for Mutter's idle
 // monitor and the session manager on a private session bus: the idle time aged since its reply,
-// the inhibitor flag asked, replies that stop coming, the inhibitors alone (X11), services absent
-// at start, arriving and leaving, and an answer of the wrong type.
+// the inhibitor flag asked, replies that stop coming, the inhibitors asked only when they can
+// matter, or alone (X11), services absent at start, arriving and leaving, and an answer of the
+// wrong type.
 #include "platform/gnome/GnomeIdlePresence.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,45 @@ TEST_F(GnomeIdlePresenceTest, AReplyOlderThanTwoTicksIsNoAnswer) {
     EXPECT_TRUE(ReadUntil([](const PresenceReading& reading) {
         return !reading.msSinceInput && !reading.idleInhibited;
     }));
+}
+
+// Someone at the keyboard is credited whatever the inhibitors say, so they are not asked then.
+TEST_F(GnomeIdlePresenceTest, AsksTheInhibitorsOnlyWhenTheIdleTimeCanMatter) {
+    ASSERT_NO_FATAL_FAILURE(StartMutter(50));
+    ASSERT_NO_FATAL_FAILURE(StartSessionManager(true));
+    // The session manager counts the questions in its Asked property.
+    CSessionBusMock::Call(m_control, kSession, kSessionPath, kMock, QStringLiteral("AddProperty"),
+                          {kSession, QStringLiteral("Asked"),
+                           QVariant::fromValue(QDBusVariant(QVariant::fromValue(qint32(0))))});
+    Redefine(kSession, kSessionPath, QStringLiteral("IsInhibited"), QStringLiteral("u"),
+             QStringLiteral("b"),
+             QStringLiteral("self.Set('%1', 'Asked', dbus.Int32(self.Get('%1', 'Asked') + 1)); "
+                            "ret = args[0] == 8 and self.Get('%1', 'Inhibited')")
+                 .arg(kSession));
+    const auto asked = [&] {
+        const QDBusMessage reply = CSessionBusMock::Call(
+            m_control, kSession, kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"), {kSession, QStringLiteral("Asked")});
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toInt();
+    };
+    // Ticks 1.2 s apart: a reading of 50 ms since the last input is far below a tick.
+    const auto tick = [&] {
+        const PresenceReading reading = m_presence->Read();
+        AwaitCondition([] { return false; }, 1200);
+        return reading;
+    };
+    Start(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
+    ASSERT_EQ(asked(), 1);  // once at start
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_EQ(asked(), 1);
+    ASSERT_TRUE(tick().msSinceInput.has_value());
+
+    Set(kMutter, kMutterPath, QStringLiteral("Idle"), QVariant::fromValue(qulonglong(60000)));
+    tick();
+    const PresenceReading away = tick();
+    EXPECT_GE(away.msSinceInput.value_or(0), 60000);
+    EXPECT_TRUE(away.idleInhibited);
+    EXPECT_GE(asked(), 2);
 }
 
 TEST_F(GnomeIdlePresenceTest, OnX11OnlyTheInhibitorsAreAsked) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusVariant>
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "SessionBusMock.h"
@@ -164,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Services, ScreenSaverLockTest,
                          });
 
 TEST(ScreenSaverLockNoBusTest, WithoutASessionBusSaysSo) {
-    CSessionBusMock::SetUpOnce("screen_saver_lock_test");
+    int argc = 1;
+    char name[] = "screen_saver_lock_test";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> app;
+    if (QCoreApplication::instance() == nullptr) app.emplace(argc, argv);
     CScreenSaverLock lock(
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/vesmar-test-bus"),
                                       QStringLiteral("nowhere")),
