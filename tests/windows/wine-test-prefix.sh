@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that run Windows programs under wine in a prefix of their own, so that
 # they can run beside each other and leave nothing behind: make_wine_prefix makes the prefix (in
 # a fresh temporary folder, with a Documents folder of its own), wine_user runs a program in it
