@@ -1,6 +1,7 @@
 // Start at login on Windows: a value under HKCU\Software\Microsoft\Windows\CurrentVersion\Run
 // that starts the program minimised. The value itself is the setting, so one made or removed by
-// hand (or by the Startup apps page) counts just the same.
+// hand counts just the same; so does the user turning it off on the Startup apps page (or in the
+// Task Manager), which Windows records beside it under Explorer\StartupApproved\Run.
 #pragma once
 
 #include <string>
@@ -15,11 +16,11 @@ class RunKeyAutostart : public IAutostart {
     explicit RunKeyAutostart(std::u16string valueName = u"Vesmar")
         : m_strValueName(std::move(valueName)) {}
 
-    // True when the value exists.
+    // True when the value exists and the user has not turned it off.
     bool IsEnabled() override;
-    // Writes "\"<program>\" --minimized".
+    // Writes "\"<program>\" --minimized", and takes back an earlier "off" of the user's.
     Status Enable(const std::u16string& program) override;
-    // Removes the value; one that is not there is fine.
+    // Removes the value (and the record of its being off); one that is not there is fine.
     Status Disable() override;
 
     // The value's command line for program.
@@ -28,6 +29,8 @@ class RunKeyAutostart : public IAutostart {
     std::optional<std::u16string> Value() const;
 
   private:
+    bool IsTurnedOffByTheUser() const;
+
     std::u16string m_strValueName;
 };
 

@@ -7,6 +7,24 @@ constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::uint64_t kEpochDifference = 11'644'473'600;
 
+// The user's zone with the rules of each year (the dynamic zone data), where the system has the
+// call for it: Windows 7 and later, but not wine 8, which then uses today's rules for every year.
+bool ToUsersLocalTime(const SYSTEMTIME& universal, SYSTEMTIME& local) {
+    using ConvertEx =
+        BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+    static const auto convertEx =
+        reinterpret_cast<ConvertEx>(reinterpret_cast<void*>(::GetProcAddress(
+            ::GetModuleHandleW(L"kernel32.dll"), "SystemTimeToTzSpecificLocalTimeEx")));
+    if (convertEx != nullptr) {
+        DYNAMIC_TIME_ZONE_INFORMATION zone{};
+        if (::GetDynamicTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID &&
+            convertEx(&zone, &universal, &local)) {
+            return true;
+        }
+    }
+    return ::SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) != FALSE;
+}
+
 }  // namespace
 
 std::uint64_t FileTimeTicks(TimeValue t) {
@@ -32,10 +50,9 @@ std::optional<LocalTime> WindowsClock::ConvertToLocal(TimeValue t) const {
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
     if (!::FileTimeToSystemTime(&utc, &universal)) return std::nullopt;
-    // The zone's rules of that year: a date in the past or the future keeps the offset it has
-    // then, not today's.
-    if (!::SystemTimeToTzSpecificLocalTime(m_zone ? &*m_zone : nullptr, &universal, &local))
-        return std::nullopt;
+    const bool converted = m_zone ? ::SystemTimeToTzSpecificLocalTime(&*m_zone, &universal, &local)
+                                  : ToUsersLocalTime(universal, local);
+    if (!converted) return std::nullopt;
     return LocalTime{local.wYear, local.wMonth,  local.wDay,   local.wDayOfWeek,
                      local.wHour, local.wMinute, local.wSecond};
 }

@@ -19,6 +19,9 @@ class WindowsFileSystem : public IFileSystem {
     // which Windows refuses over an open file.
     FileResult ReplaceWholeFile(const std::u16string& path,
                                 std::span<const std::byte> content) override;
+    // New folders and files take their access rules from the folder they are made in: under the
+    // user's profile (Documents, %APPDATA%) those are the user's own, as the owner-only modes are
+    // on Linux.
     void CreateFolder(const std::u16string& path) override;
     // A reparse point (a link) at the path is refused, not written through.
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,

@@ -12,6 +12,7 @@
 #include "platform/windows/RunKeyAutostart.h"
 #include "platform/windows/ShellFolders.h"
 #include "platform/windows/SingleInstance.h"
+#include "platform/windows/WideText.h"
 #include "platform/windows/WindowsPresence.h"
 #include "platform/windows/WindowsProcessInfo.h"
 #include "platform/windows/WindowsUptimeClock.h"
@@ -69,7 +70,8 @@ TEST(WindowsProcessInfoTest, BaseNameOfAnImagePath) {
 }
 
 TEST(RunKeyAutostartTest, TheRunValueIsTheSetting) {
-    RunKeyAutostart autostart(UniqueName(u"VesmarTest"));
+    const std::u16string name = UniqueName(u"VesmarTest");
+    RunKeyAutostart autostart(name);
     ASSERT_TRUE(autostart.Disable().ok());
     EXPECT_FALSE(autostart.IsEnabled());
     EXPECT_TRUE(autostart.Disable().ok());  // a value that is not there is fine
@@ -81,6 +83,35 @@ TEST(RunKeyAutostartTest, TheRunValueIsTheSetting) {
 
     ASSERT_TRUE(autostart.Disable().ok());
     EXPECT_FALSE(autostart.IsEnabled());
+    EXPECT_EQ(autostart.Value(), std::nullopt);
+}
+
+// The Startup apps page keeps the Run value and records the user's choice beside it, first byte
+// odd for off; a choice of Vesmar's own takes it back.
+TEST(RunKeyAutostartTest, TheUsersOffOnTheStartupPageCounts) {
+    const std::u16string name = UniqueName(u"VesmarStartupTest");
+    const std::wstring value = ToWide(name);
+    const wchar_t* const approved =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    const auto record = [&](BYTE first) {
+        const BYTE state[12] = {first};
+        return ::RegSetKeyValueW(HKEY_CURRENT_USER, approved, value.c_str(), REG_BINARY, state,
+                                 sizeof state) == ERROR_SUCCESS;
+    };
+    RunKeyAutostart autostart(name);
+    ASSERT_TRUE(autostart.Enable(u"C:\\vesmar.exe").ok());
+    ASSERT_TRUE(record(0x03));
+    EXPECT_FALSE(autostart.IsEnabled());
+    ASSERT_TRUE(record(0x02));
+    EXPECT_TRUE(autostart.IsEnabled());
+    ASSERT_TRUE(record(0x03));
+    ASSERT_TRUE(autostart.Enable(u"C:\\vesmar.exe").ok());
+    EXPECT_TRUE(autostart.IsEnabled());
+    ASSERT_TRUE(record(0x03));
+    ASSERT_TRUE(autostart.Disable().ok());
+    EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, approved, value.c_str(), RRF_RT_ANY, nullptr,
+                             nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST(ConsoleExitSignalsTest, RequestsWaitInTheEventUntilTaken) {
