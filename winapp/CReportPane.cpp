@@ -25,6 +25,19 @@ void FillRectColour(HDC dc, const RECT& rect, COLORREF colour) {
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+// The width of the widest duration text among table's rows, in dc's font.
+int WidestDuration(HDC dc, const ReportTableData& table) {
+    int widest = 0;
+    for (const auto& row : table.rows) {
+        const std::wstring text = Wide(FormatDuration(row.m_nSeconds));
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size)) {
+            widest = std::max(widest, static_cast<int>(size.cx));
+        }
+    }
+    return widest;
+}
+
 RECT ToRect(const LayoutRect& r, int dy) { return {r.x, r.y - dy, r.right(), r.bottom() - dy}; }
 
 }  // namespace
@@ -174,6 +187,15 @@ void CReportPane::Relayout() {
     const std::size_t captions = m_report ? m_report->captions.rows.size() : 0;
     const std::size_t filenames = m_report ? m_report->filenames.rows.size() : 0;
     m_layout = LayoutReport(client.right, m_dScale, LineHeight(), captions, filenames);
+    if (m_report) {
+        HDC dc = GetDC(m_hWnd);
+        const HGDIOBJ oldFont = SelectObject(dc, m_hTextFont);
+        const int padding = static_cast<int>(std::lround(3 * m_dScale));
+        FitDurationColumn(m_layout.captions, WidestDuration(dc, m_report->captions), padding);
+        FitDurationColumn(m_layout.filenames, WidestDuration(dc, m_report->filenames), padding);
+        SelectObject(dc, oldFont);
+        ReleaseDC(m_hWnd, dc);
+    }
     const int content = m_report ? m_layout.contentHeight : 0;
     m_nScroll = ClampScroll(m_nScroll, content, client.bottom);
     SCROLLINFO info{};

@@ -85,6 +85,11 @@ ReportLayout LayoutReport(int paneWidth, double scale, int lineHeight, std::size
     return report;
 }
 
+void FitDurationColumn(TableLayout& table, int textWidth, int padding) {
+    const int wanted = textWidth + 2 * padding;
+    table.durationWidth = std::max(table.durationWidth, std::min(wanted, table.columns.width / 2));
+}
+
 int ClampScroll(int position, int contentHeight, int viewHeight) {
     return std::clamp(position, 0, std::max(0, contentHeight - viewHeight));
 }

@@ -38,11 +38,11 @@ std::size_t CellAt(const HeaderLayout& header, int x, int y);
 
 struct TableLayout {
     std::size_t rowCount = 0;
-    int rowsTop = 0;     // the first row's top
-    int rowHeight = 0;   // every row's
-    LayoutRect columns;  // the table's left and width; its height covers every row
-    int durationWidth = 0;
-    LayoutRect pie;  // the pie's picture, labels included
+    int rowsTop = 0;        // the first row's top
+    int rowHeight = 0;      // every row's
+    LayoutRect columns;     // the table's left and width; its height covers every row
+    int durationWidth = 0;  // the first column's, its padding included
+    LayoutRect pie;         // the pie's picture, labels included
 
     LayoutRect RowRect(std::size_t row) const;
     // The rows [first, last) that meet the band of content [top, bottom).
@@ -61,6 +61,11 @@ struct ReportLayout {
 // rows. Content coordinates: y = 0 is the top of the report, whatever is scrolled.
 ReportLayout LayoutReport(int paneWidth, double scale, int lineHeight, std::size_t captionRows,
                           std::size_t filenameRows);
+
+// Widens the first column of table to hold a duration textWidth pixels wide with padding on
+// both sides, as the page's table sizes its columns to their text ("1 day 2 hour 43 min" whole),
+// but never beyond half the table, so the keys keep room.
+void FitDurationColumn(TableLayout& table, int textWidth, int padding);
 
 // A scroll position kept within the content: 0 up to contentHeight - viewHeight.
 int ClampScroll(int position, int contentHeight, int viewHeight);

@@ -85,6 +85,20 @@ TEST(LayoutReport, TitleRowsPieRuleRowsPieOneUnderTheOther) {
     EXPECT_EQ(doubled.captions.rowHeight, 2 * report.captions.rowHeight);
 }
 
+TEST(FitDurationColumn, WidensToTheWidestDurationUpToHalfTheTable) {
+    struct Case {
+        int textWidth;
+        int expected;
+    };
+    // The table is 700 wide and its first column 100 to begin with; padding 3 on each side.
+    for (const Case& c : {Case{50, 100}, Case{94, 100}, Case{126, 132}, Case{500, 350}}) {
+        TableLayout table = LayoutReport(1080, 1.0, 16, 3, 3).captions;
+        ASSERT_EQ(table.durationWidth, 100);
+        FitDurationColumn(table, c.textWidth, 3);
+        EXPECT_EQ(table.durationWidth, c.expected) << c.textWidth;
+    }
+}
+
 TEST(TableLayout, RowsInABandAreThoseItMeets) {
     TableLayout table;
     table.rowCount = 10;
