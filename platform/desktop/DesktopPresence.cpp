@@ -5,6 +5,13 @@
 #ifdef VESMAR_BACKEND_X11
 #include "platform/x11/XcbPresence.h"
 #endif
+#ifdef VESMAR_WAYLAND_IDLE
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/wayland/WaylandIdlePresence.h"
+#endif
 #ifdef VESMAR_LOGIND
 #include <QDBusConnection>
 
@@ -13,13 +20,26 @@
 
 namespace vesmar {
 
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot) {
+std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
+                                        std::string* source) {
 #ifdef VESMAR_BACKEND_X11
     if (backend.Name() == "x11") {
         auto presence = std::make_unique<XcbPresence>(std::string());
         if (presence->available()) return presence;
         whyNot = "the X server has no MIT-SCREEN-SAVER extension";
         return nullptr;
+    }
+#endif
+#ifdef VESMAR_WAYLAND_IDLE
+    // The Wayland desktops whose own interface says nothing of idle time: the compositor's idle
+    // notifications.
+    static constexpr std::array<std::string_view, 5> kWaylandIdle{"sway", "wlroots", "hyprland",
+                                                                  "niri", "kwin"};
+    if (std::ranges::find(kWaylandIdle, backend.Name()) != kWaylandIdle.end()) {
+        auto presence = std::make_unique<CWaylandIdlePresence>(std::string(), whyNot);
+        if (!presence->available()) return nullptr;
+        if (source != nullptr) *source = presence->protocol() + ", idle inhibitors respected";
+        return presence;
     }
 #endif
     whyNot = "Vesmar reads no idle time from " + backend.Name() + " yet";
@@ -42,9 +62,9 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     if (backend == nullptr) {
         text += "none (no backend)\n";
     } else {
-        std::string whyNot;
-        text += OpenPresence(*backend, whyNot) ? backend->Name() + " (its own idle time)\n"
-                                               : "none (" + whyNot + ")\n";
+        std::string whyNot, source = "its own idle time";
+        text += OpenPresence(*backend, whyNot, &source) ? backend->Name() + " (" + source + ")\n"
+                                                        : "none (" + whyNot + ")\n";
     }
     text += "Lock and suspends: ";
 #ifdef VESMAR_LOGIND

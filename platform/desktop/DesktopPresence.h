@@ -13,8 +13,10 @@
 namespace vesmar {
 
 // The desktop's word on the user being there for backend; null with whyNot set where Vesmar has
-// none, and then time without input counts, as it always did.
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot);
+// none, and then time without input counts, as it always did. source, when given, is set to
+// what the idle time comes from where that is more than the backend's own name.
+std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
+                                        std::string* source = nullptr);
 
 // logind on the system bus, started; null when this build has no logind source. It tells
 // nothing, and prints nothing, where there is no system bus or no logind.
