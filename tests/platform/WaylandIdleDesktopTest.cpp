@@ -1,8 +1,10 @@
-// The Wayland idle source on a real headless sway (1.7 offers org_kde_kwin_idle): input from a
-// virtual keyboard (wtype) resumes it, a second without input makes it idle with the last input
-// dated within a moment, and a window taking an idle inhibitor (sway's inhibit_idle) while the
-// user is idle is told by the probe until it lets go. Skipped when sway or wtype is missing. About
-// fifteen seconds.
+// The Wayland idle source on real headless compositors. On sway (1.7 offers org_kde_kwin_idle):
+// input from a virtual keyboard (wtype) resumes it, a second without input makes it idle with
+// the last input dated within a moment, and a window taking an idle inhibitor (sway's
+// inhibit_idle) while the user is idle is told by the probe until it lets go. On kwin_wayland
+// (5.27 offers ext_idle_notifier_v1, and its virtual session has no input device): it binds that
+// and goes idle, with no inhibitor taken for held. Each is skipped when its compositor or tools are
+// missing. Skipped when sway or wtype is missing. About fifteen seconds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -132,6 +134,68 @@ TEST(WaylandIdleSway, FollowsInputAndInhibitors) {
     const auto sinceRelease =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - released).count();
     EXPECT_LE(after.msSinceInput.value_or(0), sinceRelease);
+    EXPECT_TRUE(presence.available());
+}
+
+// A kwin_wayland --virtual in a session bus of its own, ended by the test through a file its
+// session command waits for. Debian gives kwin_wayland a file capability that a container may not
+// grant: a copy without it, under the same name, runs.
+class KWin {
+  public:
+    KWin() {
+        const std::string& w = m_work.path();
+        m_started =
+            std::system(("mkdir -p '" + w + "/bin' '" + w + "/run' && chmod 0700 '" + w +
+                         "/run' && cp \"$(command -v kwin_wayland)\" '" + w + "/bin/kwin_wayland'")
+                            .c_str()) == 0 &&
+            std::system(("cd '" + w + "' && HOME='" + w + "' XDG_RUNTIME_DIR='" + w +
+                         "/run' timeout 120 dbus-run-session -- '" + w +
+                         "/bin/kwin_wayland' --virtual --no-lockscreen --no-global-shortcuts "
+                         "--socket wl-vesmar-idle --exit-with-session \"sh -c 'until [ -e " +
+                         w + "/stop ]; do sleep 0.1; done'\" >'" + w + "/kwin.log' 2>&1 &")
+                            .c_str()) == 0;
+        for (int i = 0; i < 300 && m_started && !Up(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        m_started = m_started && Up();
+    }
+    ~KWin() {
+        std::system(("touch '" + m_work.path() + "/stop'").c_str());
+        // The session command ends within a tenth of a second, and kwin_wayland with it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    KWin(const KWin&) = delete;
+    KWin& operator=(const KWin&) = delete;
+
+    bool started() const { return m_started; }
+    std::string display() const { return m_work.path() + "/run/wl-vesmar-idle"; }
+
+  private:
+    bool Up() const { return std::ifstream(display() + ".lock").good(); }
+
+    testing::TempFolder m_work;
+    bool m_started = false;
+};
+
+TEST(WaylandIdleKWin, ReadsExtIdleNotifier) {
+    if (!Installed("kwin_wayland") || !Installed("dbus-run-session")) {
+        GTEST_SKIP() << "needs kwin_wayland and dbus-run-session";
+    }
+    KWin kwin;
+    ASSERT_TRUE(kwin.started());
+    std::string whyNot;
+    CWaylandIdlePresence presence(kwin.display(), whyNot);
+    ASSERT_TRUE(presence.available()) << whyNot;
+    EXPECT_EQ(presence.protocol(), "ext_idle_notifier_v1");
+    const PresenceReading idle = ReadUntil(presence, 10, Idle);
+    ASSERT_TRUE(Idle(idle));
+    EXPECT_GE(*idle.msSinceInput, kIdleNotificationTimeoutMs);
+    EXPECT_FALSE(idle.idleInhibited);
+    // No window holds an inhibitor: the probes go idle, and none is taken for one.
+    const PresenceReading later =
+        ReadUntil(presence, 3, [](const PresenceReading& r) { return r.idleInhibited; });
+    EXPECT_FALSE(later.idleInhibited);
+    EXPECT_GE(later.msSinceInput.value_or(0), *idle.msSinceInput + 2000);
     EXPECT_TRUE(presence.available());
 }
 
