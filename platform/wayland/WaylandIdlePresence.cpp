@@ -209,6 +209,7 @@ PresenceReading CWaylandIdlePresence::Read() {
         case CIdleEstimate::ProbeStep::kRenew:
             Drop(m_probe);
             m_probe = Ask(true);
+            ++m_probesAsked;
             break;
         case CIdleEstimate::ProbeStep::kDrop:
             Drop(m_probe);

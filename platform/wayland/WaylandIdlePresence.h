@@ -49,6 +49,9 @@ class CWaylandIdlePresence : public IPresence {
 
     PresenceReading Read() override;
 
+    // Probes asked for since the start, for measurements.
+    std::uint64_t probesAsked() const { return m_probesAsked; }
+
   private:
     struct Listeners;
     friend struct Listeners;
@@ -83,6 +86,7 @@ class CWaylandIdlePresence : public IPresence {
     Notification m_probe;
     std::string m_protocol;
     bool m_lost = false;
+    std::uint64_t m_probesAsked = 0;
 
     Clock::time_point m_start = Clock::now();
     std::int64_t m_nowMs = 0;  // when the events being handled were taken in
