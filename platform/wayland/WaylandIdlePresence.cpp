@@ -19,12 +19,11 @@ constexpr int kSetupTimeoutMs = 3000;
 
 struct CWaylandIdlePresence::Listeners {
     static void Global(void* data, wl_registry*, std::uint32_t name, const char* interface,
-                       std::uint32_t version) {
+                       std::uint32_t) {
         auto* self = static_cast<CWaylandIdlePresence*>(data);
         if (std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0 &&
             self->m_extName == 0) {
             self->m_extName = name;
-            self->m_extVersion = version;
         } else if (std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0 &&
                    self->m_kdeName == 0) {
             self->m_kdeName = name;
@@ -107,8 +106,6 @@ CWaylandIdlePresence::CWaylandIdlePresence(const std::string& displayName, std::
         m_protocol = org_kde_kwin_idle_interface.name;
     }
     m_notification = Ask(false);
-    // The compositor counts from here.
-    m_start = Clock::now();
     if (!RoundTrip(kSetupTimeoutMs)) {
         whyNot = "the Wayland compositor refused the idle notification";
         m_lost = true;
@@ -120,7 +117,7 @@ CWaylandIdlePresence::~CWaylandIdlePresence() {
     Drop(m_probe);
     Drop(m_notification);
     if (m_extNotifier != nullptr) ext_idle_notifier_v1_destroy(m_extNotifier);
-    // Version 1 of both has no destructor request: only the proxy goes.
+    // org_kde_kwin_idle and version 1 of wl_seat have no destructor request: only the proxy goes.
     if (m_kdeIdle != nullptr) org_kde_kwin_idle_destroy(m_kdeIdle);
     if (m_seat != nullptr) wl_seat_destroy(m_seat);
     wl_registry_destroy(m_registry);

@@ -75,7 +75,7 @@ class CWaylandIdlePresence : public IPresence {
 
     wl_display* m_display = nullptr;
     wl_registry* m_registry = nullptr;
-    std::uint32_t m_extName = 0, m_extVersion = 0;
+    std::uint32_t m_extName = 0;
     std::uint32_t m_kdeName = 0;
     std::uint32_t m_seatName = 0;
     wl_seat* m_seat = nullptr;
@@ -88,8 +88,8 @@ class CWaylandIdlePresence : public IPresence {
     bool m_lost = false;
     std::uint64_t m_probesAsked = 0;
 
-    Clock::time_point m_start = Clock::now();
-    std::int64_t m_nowMs = 0;  // when the events being handled were taken in
+    Clock::time_point m_start = Clock::now();  // NowMs counts from here
+    std::int64_t m_nowMs = 0;                  // when the events being handled were taken in
     CIdleEstimate m_estimate;
 };
 
