@@ -20,6 +20,9 @@
 #include "ext-idle-notify-v1-server-protocol.h"
 #include "kde-idle-server-protocol.h"
 #include "tests/support/TempFolder.h"
+#ifdef VESMAR_TEST_DESKTOP_PRESENCE
+#include "platform/desktop/DesktopPresence.h"
+#endif
 
 namespace vesmar {
 namespace {
@@ -342,6 +345,45 @@ TEST(WaylandIdlePresence, KnowsNothingOnceTheCompositorStopsTelling) {
         EXPECT_FALSE(presence.available());
     }
 }
+
+#ifdef VESMAR_TEST_DESKTOP_PRESENCE
+// A backend known by its name only, as OpenPresence chooses by it.
+class NamedBackend : public CBlindDesktop {
+  public:
+    explicit NamedBackend(std::string name) : m_name(std::move(name)) {}
+    std::string Name() const override { return m_name; }
+
+  private:
+    std::string m_name;
+};
+
+// The program's choice: the Wayland backends whose own interface tells no idle time take the
+// idle notifications of the compositor named by $WAYLAND_DISPLAY, and say through which
+// protocol; a desktop that is none of them gets nothing from it.
+TEST(WaylandIdlePresence, IsTheIdleSourceOfTheWaylandBackends) {
+    FakeCompositor compositor(false, true);
+    ::setenv("WAYLAND_DISPLAY", compositor.socket().c_str(), 1);
+    for (const char* name : {"sway", "wlroots", "hyprland", "niri", "kwin"}) {
+        std::string whyNot, source;
+        const std::unique_ptr<IPresence> presence =
+            OpenPresence(NamedBackend(name), whyNot, &source);
+        ASSERT_NE(presence, nullptr) << name << ": " << whyNot;
+        EXPECT_EQ(source, "org_kde_kwin_idle, idle inhibitors respected") << name;
+        EXPECT_EQ(presence->Read().msSinceInput, 0) << name;
+    }
+    std::string whyNot;
+    EXPECT_EQ(OpenPresence(CBlindDesktop(), whyNot), nullptr);
+    EXPECT_FALSE(whyNot.empty());
+
+    // A compositor without either protocol: none, and why, for --diagnose.
+    FakeCompositor bare(false, false);
+    ::setenv("WAYLAND_DISPLAY", bare.socket().c_str(), 1);
+    whyNot.clear();
+    EXPECT_EQ(OpenPresence(NamedBackend("sway"), whyNot), nullptr);
+    EXPECT_NE(whyNot.find("org_kde_kwin_idle"), std::string::npos) << whyNot;
+    ::unsetenv("WAYLAND_DISPLAY");
+}
+#endif
 
 }  // namespace
 }  // namespace vesmar
