@@ -26,6 +26,7 @@ CIdleEstimate::ProbeStep CIdleEstimate::NextProbeStep(std::int64_t nowMs) {
         if (!m_probing) return ProbeStep::kKeep;
         m_probing = false;
         m_inhibitionSeen = false;
+        m_quietReadings = 0;
         return ProbeStep::kDrop;
     }
     // An idle probe says nothing of an inhibitor taken after it went idle: a fresh one does.
@@ -33,12 +34,14 @@ CIdleEstimate::ProbeStep CIdleEstimate::NextProbeStep(std::int64_t nowMs) {
     m_probing = true;
     m_probeIdled = false;
     m_inhibitionSeen = false;
+    m_quietReadings = 0;
     m_probeStartMs = nowMs;
     return ProbeStep::kRenew;
 }
 
 bool CIdleEstimate::CheckInhibited(std::int64_t nowMs) {
-    if (m_idle && m_probing && !m_probeIdled && nowMs - m_probeStartMs >= 2 * m_timeoutMs) {
+    if (m_idle && m_probing && !m_probeIdled && nowMs - m_probeStartMs >= 2 * m_timeoutMs &&
+        ++m_quietReadings >= 2) {
         m_inhibitionSeen = true;
     }
     return m_inhibitionSeen;

@@ -9,8 +9,10 @@
 // An inhibitor taken while the notification is idle (a video that starts by itself) leaves it
 // idle: compositors stop its timer but send no "resumed", and sway 1.7 does not even send one on
 // input while the inhibitor is held. So while idle, a second notification, the probe, is asked
-// for now and then: one asked for under an inhibitor never goes idle, so a probe that stays
-// quiet for twice the timeout means an inhibitor is held. When a probe goes idle after that, the
+// for now and then: one asked for under an inhibitor never goes idle, so a probe found quiet at
+// two readings, each twice the timeout or more after it was asked for, means an inhibitor is
+// held. Two, so that a compositor late for once is not taken for an inhibitor, which would
+// credit every held tick. When a probe goes idle after that, the
 // inhibitor was let go a timeout before: from there on, no input is time away again.
 #pragma once
 
@@ -36,9 +38,9 @@ class CIdleEstimate {
 
     // Idle by the notification's word: no input for the timeout.
     bool idle() const { return m_idle; }
-    // Idle by the notification, but a probe asked for at least twice the timeout ago is still
-    // not: an inhibitor is held, and no input is no sign of absence. Remembers a true answer, so
-    // that the probe's going idle later dates the inhibitor's end.
+    // Idle by the notification, but the probe is not (see above): an inhibitor is held, and no
+    // input is no sign of absence. Counts as a reading; remembers a true answer, so that the
+    // probe's going idle later dates the inhibitor's end.
     bool CheckInhibited(std::int64_t nowMs);
     // Milliseconds since the last input at nowMs (the same clock): 0 while not idle (input
     // within the timeout, or an inhibitor held since before it).
@@ -51,6 +53,7 @@ class CIdleEstimate {
     bool m_probing = false;  // a probe is held
     bool m_probeIdled = false;
     std::int64_t m_probeStartMs = 0;
+    int m_quietReadings = 0;        // that found the probe held quiet long enough
     bool m_inhibitionSeen = false;  // since the probe now held was asked for
 };
 
