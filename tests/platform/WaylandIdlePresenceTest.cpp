@@ -275,7 +275,7 @@ TEST(WaylandIdlePresence, FollowsTheNotificationOfTheProtocolOffered) {
     }
 }
 
-// While idle, a probe that does not go idle within twice the timeout means an inhibitor is held;
+// While idle, a probe that stays quiet twice the timeout and more means an inhibitor is held;
 // once it goes idle, a fresh probe is asked for and the inhibitor is no longer taken for held.
 TEST(WaylandIdlePresence, TellsAnInhibitorByTheProbe) {
     constexpr std::uint32_t kTimeout = 200;
