@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "app/CRecorder.h"
@@ -387,9 +388,12 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11AndNoneElsewhereYet) {
         bool source;
         const char* whyNot;
     };
+    // No compositor here: the Wayland backends' source, the compositor's idle notifications,
+    // cannot connect (tests/platform/WaylandIdlePresenceTest.cpp has it with one).
+    ::setenv("WAYLAND_DISPLAY", "/nonexistent/vesmar-test-wayland", 1);
     const Case cases[] = {
         {"x11", true, ""},
-        {"sway", false, "Vesmar reads no idle time from sway yet"},
+        {"sway", false, "cannot connect to the Wayland display"},
         {"gnome", false, "Vesmar reads no idle time from gnome yet"},
     };
     for (const Case& c : cases) {
@@ -407,7 +411,7 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11AndNoneElsewhereYet) {
     // reason is kept for the one message, and no backend at all needs none.
     const NamedBackend sway("sway");
     CPresenceSource both(&sway);
-    EXPECT_EQ(both.noIdle(), "Vesmar reads no idle time from sway yet");
+    EXPECT_EQ(both.noIdle(), "cannot connect to the Wayland display");
     EXPECT_FALSE(both.presence().Read().msSinceInput.has_value());
     EXPECT_FALSE(both.presence().Read().locked);
     EXPECT_EQ(CPresenceSource(nullptr).noIdle(), "");
