@@ -3,14 +3,16 @@
 namespace vesmar {
 
 PresenceReading CCombinedPresence::Read() {
-    const PresenceReading desktop = m_desktop != nullptr ? m_desktop->Read() : PresenceReading{};
-    const PresenceReading session = m_session != nullptr ? m_session->Read() : PresenceReading{};
     PresenceReading combined;
-    combined.msSinceInput = desktop.msSinceInput;
-    combined.idleInhibited = desktop.idleInhibited;
-    combined.locked = desktop.locked || session.locked;
-    combined.suspending = desktop.suspending || session.suspending;
-    combined.suspendCount = desktop.suspendCount + session.suspendCount;
+    for (IPresence* source : m_sources) {
+        if (source == nullptr) continue;
+        const PresenceReading reading = source->Read();
+        if (!combined.msSinceInput) combined.msSinceInput = reading.msSinceInput;
+        combined.idleInhibited = combined.idleInhibited || reading.idleInhibited;
+        combined.locked = combined.locked || reading.locked;
+        combined.suspending = combined.suspending || reading.suspending;
+        combined.suspendCount += reading.suspendCount;
+    }
     return combined;
 }
 

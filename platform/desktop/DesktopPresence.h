@@ -1,10 +1,12 @@
 // Where the program hears whether the user is there: the desktop's own source, chosen per
-// backend (the time since the last input, and on X11 the server's screen saver), and the
-// session's (logind: the screen lock and the suspends), put together in one presence source.
+// backend (the time since the last input and the idle inhibitors, and on X11 the server's screen
+// saver), and the session's (logind: the screen lock and the suspends; the screen savers on the
+// session bus: the lock), put together in one presence source.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/CombinedPresence.h"
 #include "platform/DesktopBackend.h"
@@ -18,15 +20,19 @@ namespace vesmar {
 std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
                                         std::string* source = nullptr);
 
-// logind on the system bus, started; null when this build has no logind source. It tells
-// nothing, and prints nothing, where there is no system bus or no logind.
-std::unique_ptr<IPresence> OpenSessionPresence();
+// The sources every desktop gets beside its own, started: logind on the system bus (the lock and
+// the suspends), the screen savers on the session bus (the lock), and with GNOME on X11 its
+// session manager (the idle inhibitors). Each tells nothing, and prints nothing, where its
+// service is absent; none is returned that this build lacks.
+std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBackend* backend);
 
-// What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why)
-// and what logind is followed for, waiting for its answer at most timeoutMs.
+// What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why),
+// what logind, the screen savers and GNOME's inhibitors are followed for, waiting for their
+// answers at most timeoutMs.
 std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs);
 
-// Both sources for the backend in use (none while no backend sees the windows), as one.
+// Every source for the backend in use (the desktop's first, none while no backend sees the
+// windows), owned here and heard as one.
 class CPresenceSource {
   public:
     explicit CPresenceSource(const IDesktopBackend* backend);
@@ -39,9 +45,11 @@ class CPresenceSource {
     const std::string& noIdle() const { return m_strNoIdle; }
 
   private:
+    // Keeps source and hears it after those added before (null is ignored).
+    void Add(std::unique_ptr<IPresence> source);
+
     std::string m_strNoIdle;
-    std::unique_ptr<IPresence> m_pDesktop;
-    std::unique_ptr<IPresence> m_pSession;
+    std::vector<std::unique_ptr<IPresence>> m_sources;
     CCombinedPresence m_combined;
 };
 

@@ -382,28 +382,29 @@ class NamedBackend : public CBlindDesktop {
     std::string m_name;
 };
 
-TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11AndNoneElsewhereYet) {
+TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11MuttersOnGnomeAndNoneElsewhereYet) {
     struct Case {
         const char* backend;
         bool source;
         const char* whyNot;
+        // The test's own display tells the time since its last input; the test has no GNOME.
+        bool tellsIdle;
     };
     // No compositor here: the Wayland backends' source, the compositor's idle notifications,
     // cannot connect (tests/platform/WaylandIdlePresenceTest.cpp has it with one).
     ::setenv("WAYLAND_DISPLAY", "/nonexistent/vesmar-test-wayland", 1);
     const Case cases[] = {
-        {"x11", true, ""},
-        {"sway", false, "cannot connect to the Wayland display"},
-        {"gnome", false, "Vesmar reads no idle time from gnome yet"},
+        {"x11", true, "", true},
+        {"sway", false, "cannot connect to the Wayland display", false},
+        {"gnome", true, "", false},
     };
     for (const Case& c : cases) {
         std::string whyNot;
         const std::unique_ptr<IPresence> presence = OpenPresence(NamedBackend(c.backend), whyNot);
         EXPECT_EQ(presence != nullptr, c.source) << c.backend;
         EXPECT_EQ(whyNot, c.whyNot) << c.backend;
-        // The test's own display tells the time since its last input.
         if (presence) {
-            EXPECT_TRUE(presence->Read().msSinceInput.has_value());
+            EXPECT_EQ(presence->Read().msSinceInput.has_value(), c.tellsIdle) << c.backend;
         }
     }
 

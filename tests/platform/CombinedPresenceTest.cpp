@@ -1,8 +1,10 @@
-// The desktop's presence and the session's merged into one: which side each field comes from,
-// and a missing side.
+// Presence sources merged into one: which source each field comes from, any number of sources,
+// and missing ones.
 #include "platform/CombinedPresence.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/fake/FakePresence.h"
 
@@ -22,53 +24,82 @@ PresenceReading Reading(std::optional<std::int64_t> idleMs, bool inhibited, bool
 
 struct CombineCase {
     const char* name;
-    PresenceReading desktop;
-    PresenceReading session;
+    // The desktop's reading first, then the session's and any further ones, in that order.
+    std::vector<PresenceReading> sources;
     PresenceReading expected;
 };
 
+// The desktop's and the session's reading, the two sources every desktop has.
+CombineCase Pair(const char* name, const PresenceReading& desktop, const PresenceReading& session,
+                 const PresenceReading& expected) {
+    return CombineCase{name, {desktop, session}, expected};
+}
+
 class CombinedPresenceTest : public ::testing::TestWithParam<CombineCase> {};
 
-TEST_P(CombinedPresenceTest, TakesEachFieldFromTheSideThatKnowsIt) {
+TEST_P(CombinedPresenceTest, TakesEachFieldFromTheSourcesThatKnowIt) {
     const CombineCase& c = GetParam();
-    FakePresence desktop;
-    FakePresence session;
-    desktop.reading = c.desktop;
-    session.reading = c.session;
-    CCombinedPresence combined(&desktop, &session);
+    std::vector<FakePresence> fakes(c.sources.size());
+    CCombinedPresence combined;
+    for (std::size_t i = 0; i < fakes.size(); ++i) {
+        fakes[i].reading = c.sources[i];
+        combined.Add(&fakes[i]);
+    }
     const PresenceReading got = combined.Read();
     EXPECT_EQ(got.msSinceInput, c.expected.msSinceInput);
     EXPECT_EQ(got.idleInhibited, c.expected.idleInhibited);
     EXPECT_EQ(got.locked, c.expected.locked);
     EXPECT_EQ(got.suspending, c.expected.suspending);
     EXPECT_EQ(got.suspendCount, c.expected.suspendCount);
-    EXPECT_EQ(desktop.reads, 1);
-    EXPECT_EQ(session.reads, 1);
+    for (const FakePresence& fake : fakes) EXPECT_EQ(fake.reads, 1);
 }
 
-// The session side never knows the idle time; logind's readings leave it empty.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CombinedPresenceTest,
-    ::testing::Values(
-        CombineCase{"NobodyTellsAnything", Reading({}, false, false, false, 0),
-                    Reading({}, false, false, false, 0), Reading({}, false, false, false, 0)},
-        CombineCase{"IdleFromTheDesktop", Reading(42000, false, false, false, 0),
-                    Reading({}, false, false, false, 0), Reading(42000, false, false, false, 0)},
-        CombineCase{"InhibitorFromTheDesktop", Reading(900000, true, false, false, 0),
-                    Reading({}, false, false, false, 0), Reading(900000, true, false, false, 0)},
-        CombineCase{"LockedBySession", Reading(10, false, false, false, 0),
-                    Reading({}, false, true, false, 0), Reading(10, false, true, false, 0)},
-        CombineCase{"LockedByServerSaver", Reading(10, false, true, false, 0),
-                    Reading({}, false, false, false, 0), Reading(10, false, true, false, 0)},
-        CombineCase{"LockedByBoth", Reading(10, false, true, false, 0),
-                    Reading({}, false, true, false, 0), Reading(10, false, true, false, 0)},
-        CombineCase{"SuspendFromSession", Reading(10, false, false, false, 0),
-                    Reading({}, false, false, true, 3), Reading(10, false, false, true, 3)},
-        CombineCase{"ResumedKeepsTheCount", Reading(10, false, false, false, 0),
-                    Reading({}, false, true, false, 4), Reading(10, false, true, false, 4)},
-        CombineCase{"SuspendCountsAdd", Reading(10, false, false, true, 2),
-                    Reading({}, false, false, false, 5), Reading(10, false, false, true, 7)}),
-    [](const ::testing::TestParamInfo<CombineCase>& info) { return info.param.name; });
+// logind's readings never tell an idle time; the session bus's may tell an inhibitor.
+const CombineCase kCases[] = {
+    Pair("NobodyTellsAnything", Reading({}, false, false, false, 0),
+         Reading({}, false, false, false, 0), Reading({}, false, false, false, 0)),
+    Pair("IdleFromTheDesktop", Reading(42000, false, false, false, 0),
+         Reading({}, false, false, false, 0), Reading(42000, false, false, false, 0)),
+    Pair("InhibitorFromTheDesktop", Reading(900000, true, false, false, 0),
+         Reading({}, false, false, false, 0), Reading(900000, true, false, false, 0)),
+    Pair("LockedBySession", Reading(10, false, false, false, 0), Reading({}, false, true, false, 0),
+         Reading(10, false, true, false, 0)),
+    Pair("LockedByServerSaver", Reading(10, false, true, false, 0),
+         Reading({}, false, false, false, 0), Reading(10, false, true, false, 0)),
+    Pair("LockedByBoth", Reading(10, false, true, false, 0), Reading({}, false, true, false, 0),
+         Reading(10, false, true, false, 0)),
+    Pair("SuspendFromSession", Reading(10, false, false, false, 0),
+         Reading({}, false, false, true, 3), Reading(10, false, false, true, 3)),
+    Pair("ResumedKeepsTheCount", Reading(10, false, false, false, 0),
+         Reading({}, false, true, false, 4), Reading(10, false, true, false, 4)),
+    Pair("SuspendCountsAdd", Reading(10, false, false, true, 2),
+         Reading({}, false, false, false, 5), Reading(10, false, false, true, 7)),
+    CombineCase{"NoSourceAtAll", {}, Reading({}, false, false, false, 0)},
+    CombineCase{"IdleFromTheFirstThatTellsIt",
+                {Reading({}, false, false, false, 0), Reading(42000, false, false, false, 0),
+                 Reading(7000, false, false, false, 0)},
+                Reading(42000, false, false, false, 0)},
+    CombineCase{"AnIdleTimeOfZeroIsTold",
+                {Reading(0, false, false, false, 0), Reading(600000, false, false, false, 0)},
+                Reading(0, false, false, false, 0)},
+    CombineCase{"InhibitedByALaterSource",
+                {Reading(900000, false, false, false, 0), Reading({}, false, false, false, 0),
+                 Reading({}, true, false, false, 0)},
+                Reading(900000, true, false, false, 0)},
+    CombineCase{"LockedByTheThirdOnly",
+                {Reading(10, false, false, false, 0), Reading({}, false, false, false, 1),
+                 Reading({}, false, true, false, 0)},
+                Reading(10, false, true, false, 1)},
+    CombineCase{"SuspendCountsOfFourAdd",
+                {Reading(10, false, false, false, 1), Reading({}, false, false, true, 2),
+                 Reading({}, false, false, false, 0), Reading({}, false, false, false, 4)},
+                Reading(10, false, false, true, 7)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CombinedPresenceTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CombineCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(CombinedPresenceSidesTest, AMissingSideTellsNothing) {
     FakePresence desktop;
