@@ -49,9 +49,13 @@ class CRecorder : public QObject {
     // Before Start. What the desktop tells about the user being there, and the uptime clocks that
     // show a suspend; both must outlive the recorder. Without presence every tick counts, as on a
     // desktop that tells nothing; suspends are still seen by the clocks.
-    void UsePresence(IPresence* presence, const IUptimeClock* uptime) {
+    // focus, when given, gets the focused window's program each tick, for the presence sources
+    // that judge by it; it must outlive the recorder too.
+    void UsePresence(IPresence* presence, const IUptimeClock* uptime,
+                     CFocusedProgramNote* focus = nullptr) {
         m_pPresence = presence;
         m_pUptime = uptime;
+        m_sampler.NoteFocusIn(focus);
     }
     // Before Start. The settings file to read and watch; without one the defaults hold.
     void UseSettingsFile(std::u16string path) { m_strSettingsPath = std::move(path); }

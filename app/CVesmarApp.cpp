@@ -92,7 +92,7 @@ int CVesmarApp::InitInstance() {
 
     // Time away, locked and asleep are left out where the desktop and logind tell them; a
     // desktop that gives no idle time is said once, unless nothing is recorded at all.
-    CPresenceSource presence(desktop.backend.get());
+    CPresenceSource presence(desktop.backend.get(), system.Processes());
     if (!presence.noIdle().empty()) {
         log.Warn("Idle source: none (" + presence.noIdle() +
                  "); time without input counts as time at the window");
@@ -100,7 +100,7 @@ int CVesmarApp::InitInstance() {
 
     // The recorder outlives the window, and saves on every way out.
     CRecorder recorder(services);
-    recorder.UsePresence(&presence.presence(), &system.UptimeClock());
+    recorder.UsePresence(&presence.presence(), &system.UptimeClock(), &presence.focus());
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     const std::optional<std::u16string> settingsPath =

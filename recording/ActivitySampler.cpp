@@ -53,16 +53,21 @@ std::optional<WindowKeys> CActivitySampler::ReadForeground() {
     // Once per tick, before the questions: what the desktop said since the last one.
     m_windows.Poll();
     WindowId window = m_windows.ForegroundWindow();
-    if (window == 0) return std::nullopt;
+    if (window == 0) {
+        if (m_pFocusNote != nullptr) m_pFocusNote->Set(std::nullopt);
+        return std::nullopt;
+    }
     window = ClimbToTop(m_windows, window);
 
     WindowKeys keys;
-    if (std::optional<ProcessId> pid = m_windows.WindowProcess(window)) {
+    const std::optional<ProcessId> pid = m_windows.WindowProcess(window);
+    if (pid) {
         keys.program = GetProcessBaseName(*pid);
     } else {
         keys.program = FitKey(m_windows.ProgramName(window), kMaxBaseNameUnits);
     }
     keys.caption = CutCaption(UpToZero(m_windows.Caption(window)));
+    if (m_pFocusNote != nullptr) m_pFocusNote->Set(FocusedProgram{pid, keys.program});
     return keys;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/FocusedProgram.h"
 #include "platform/WindowSystem.h"
 #include "recording/UsageTable.h"
 
@@ -43,9 +44,15 @@ class CActivitySampler {
     // The executable base name of pid, empty when it cannot be found.
     std::u16string GetProcessBaseName(ProcessId pid);
 
+    // Every ReadForeground from now on also leaves the focused window's program in note (or
+    // nothing when no window has the focus), for the presence sources that judge by it. note
+    // must outlive the sampler; null stops it.
+    void NoteFocusIn(CFocusedProgramNote* note) { m_pFocusNote = note; }
+
   private:
     IWindowSystem& m_windows;
     IProcessInfo& m_processes;
+    CFocusedProgramNote* m_pFocusNote = nullptr;
 };
 
 }  // namespace vesmar

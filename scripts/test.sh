@@ -66,7 +66,7 @@ echo "== build and test (clang++, AddressSanitizer + UndefinedBehaviorSanitizer)
 cmake -S . -B build/asan -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DVESMAR_SANITIZE=ON -DVESMAR_BUILD_BENCH=OFF -DVESMAR_BUILD_APP=OFF -DVESMAR_FUZZ=ON \
   -DVESMAR_BACKEND_X11=ON -DVESMAR_BACKEND_KWIN=ON -DVESMAR_BACKEND_GNOME=ON -DVESMAR_BACKEND_WLROOTS=ON \
-  -DVESMAR_LOGIND=ON
+  -DVESMAR_LOGIND=ON -DVESMAR_INHIBITORS=ON
 cmake --build build/asan -j "$jobs"
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" --timeout 600)

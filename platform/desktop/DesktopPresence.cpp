@@ -4,7 +4,8 @@
 
 // CMake defines VESMAR_BACKEND_<NAME> for each backend built, as for the table of backends,
 // VESMAR_LOGIND when the logind source is built, VESMAR_SCREENSAVER with the screen savers' and
-// VESMAR_WAYLAND_IDLE with the Wayland compositors' idle notifications.
+// VESMAR_INHIBITORS with the session-bus inhibitor sources and VESMAR_WAYLAND_IDLE with the
+// Wayland compositors' idle notifications.
 #ifdef VESMAR_BACKEND_X11
 #include "platform/x11/XcbPresence.h"
 #endif
@@ -15,7 +16,7 @@
 
 #include "platform/wayland/WaylandIdlePresence.h"
 #endif
-#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME)
+#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
 #include <QDBusConnection>
 #include <QEventLoop>
 #include <QTimer>
@@ -28,6 +29,11 @@
 #endif
 #ifdef VESMAR_BACKEND_GNOME
 #include "platform/gnome/GnomeIdlePresence.h"
+#endif
+#ifdef VESMAR_INHIBITORS
+#include "platform/InhibitorAwareIdle.h"
+#include "platform/linux/InhibitQuery.h"
+#include "platform/linux/MprisWatch.h"
 #endif
 
 namespace vesmar {
@@ -48,7 +54,7 @@ constexpr const ScreenSaverService* kScreenSavers[] = {&kGnomeShellScreenShield,
                                                        &kFreedesktopScreenSaver};
 #endif
 
-#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME)
+#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
 // Runs the event loop until done() holds, for at most timeoutMs; for --diagnose, which has no
 // loop of its own.
 void WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -65,6 +71,96 @@ void WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     deadline.start(timeoutMs);
     loop.exec();
 }
+#endif
+
+// The desktops whose idle time counts input only, so that the inhibitors are asked apart: X11's
+// MIT-SCREEN-SAVER knows nothing of them.
+bool IdleIgnoresInhibitors(const IDesktopBackend& backend) { return backend.Name() == "x11"; }
+
+#ifdef VESMAR_INHIBITORS
+#ifdef VESMAR_BACKEND_GNOME
+// GNOME's session manager among the inhibitor services: it keeps every inhibitor of a GNOME
+// session, so its answer is complete.
+class CGnomeInhibitors : public IInhibitorSource {
+  public:
+    CGnomeInhibitors() : m_pGnome(StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly)) {}
+
+    PresenceReading Read() override {
+        PresenceReading reading;
+        reading.idleInhibited = m_pGnome->Read().idleInhibited;
+        return reading;
+    }
+    bool answering() const override { return m_pGnome->tellsInhibitors(); }
+    bool complete() const override { return true; }
+    std::string status() const override { return m_pGnome->inhibitorsStatus(); }
+    bool settled() const { return m_pGnome->settled(); }
+
+  private:
+    std::unique_ptr<CGnomeIdlePresence> m_pGnome;
+};
+#endif
+
+// An idle source made aware of the inhibitors on the session bus: GNOME's session manager,
+// KDE's PolicyAgent or the freedesktop power manager, and the focused program's media player.
+// Owns every part.
+class CSessionBusInhibitors : public IPresence {
+  public:
+    CSessionBusInhibitors(std::unique_ptr<IPresence> idle, IProcessInfo& processes,
+                          const CFocusedProgramNote& focus)
+        : m_pIdle(std::move(idle)),
+          m_query(QDBusConnection::sessionBus()),
+          m_players(QDBusConnection::sessionBus(), processes, focus),
+          m_aware(*m_pIdle, DesktopSources(), &m_players) {
+        m_query.Start();
+        m_players.Start();
+    }
+
+    PresenceReading Read() override { return m_aware.Read(); }
+
+    bool settled() const {
+#ifdef VESMAR_BACKEND_GNOME
+        if (!m_gnome.settled()) return false;
+#endif
+        return m_query.settled() && m_players.settled();
+    }
+    // For --diagnose: who decides, and why no desktop service does when none answers.
+    std::string Describe() const {
+        std::string text = m_aware.Describe();
+        if (m_query.answering()) return text;
+#ifdef VESMAR_BACKEND_GNOME
+        if (m_gnome.answering()) return text;
+        text += "; " + m_gnome.status();
+#endif
+        return text + "; " + m_query.status();
+    }
+
+  private:
+    std::vector<IInhibitorSource*> DesktopSources() {
+#ifdef VESMAR_BACKEND_GNOME
+        return {&m_gnome, &m_query};
+#else
+        return {&m_query};
+#endif
+    }
+
+    std::unique_ptr<IPresence> m_pIdle;
+#ifdef VESMAR_BACKEND_GNOME
+    CGnomeInhibitors m_gnome;
+#endif
+    CInhibitQuery m_query;
+    CMprisWatch m_players;
+    CInhibitorAwareIdle m_aware;
+};
+
+// For --diagnose, which asks no names of processes and has no idle source to wrap.
+class CNoProcessNames : public IProcessInfo {
+  public:
+    std::u16string ExecutableBaseName(ProcessId) override { return {}; }
+};
+class CNoIdle : public IPresence {
+  public:
+    PresenceReading Read() override { return {}; }
+};
 #endif
 
 }  // namespace
@@ -93,7 +189,7 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
     if (std::ranges::find(kWaylandIdle, backend.Name()) != kWaylandIdle.end()) {
         auto presence = std::make_unique<CWaylandIdlePresence>(std::string(), whyNot);
         if (!presence->available()) return nullptr;
-        if (source != nullptr) *source = presence->protocol() + ", idle inhibitors respected";
+        if (source != nullptr) *source = "the compositor's " + presence->protocol();
         return presence;
     }
 #endif
@@ -116,8 +212,9 @@ std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBacke
         sources.push_back(std::move(lock));
     }
 #endif
-#ifdef VESMAR_BACKEND_GNOME
+#if defined(VESMAR_BACKEND_GNOME) && !defined(VESMAR_INHIBITORS)
     // GNOME on X11: the X server tells the idle time, GNOME's session manager the inhibitors.
+    // With the session-bus inhibitor sources it is asked among them, beside the X11 idle time.
     if (backend != nullptr && backend->Name() == "x11") {
         sources.push_back(StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly));
     }
@@ -152,12 +249,23 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     std::unique_ptr<CGnomeIdlePresence> gnome;
     if (name == "gnome") {
         gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
-    } else if (name == "x11") {
-        gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly);
     }
+#ifndef VESMAR_INHIBITORS
+    if (name == "x11") gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly);
+#endif
     if (gnome) settled.push_back([&gnome] { return gnome->settled(); });
 #endif
-#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME)
+#ifdef VESMAR_INHIBITORS
+    CNoProcessNames names;
+    CFocusedProgramNote focus;
+    std::unique_ptr<CSessionBusInhibitors> inhibitors;
+    if (desktop && IdleIgnoresInhibitors(*backend)) {
+        inhibitors =
+            std::make_unique<CSessionBusInhibitors>(std::make_unique<CNoIdle>(), names, focus);
+        settled.push_back([&inhibitors] { return inhibitors->settled(); });
+    }
+#endif
+#if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
     WaitUntil(
         [&settled] {
             for (const auto& done : settled) {
@@ -184,6 +292,24 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     } else {
         text += "none (" + idle + ")\n";
     }
+    if (backend != nullptr && (desktop || name == "gnome")) {
+        text += "Idle inhibitors: ";
+#ifdef VESMAR_INHIBITORS
+        if (inhibitors) text += inhibitors->Describe();
+#endif
+#ifdef VESMAR_BACKEND_GNOME
+        if (gnome) text += gnome->inhibitorsStatus();
+#endif
+        if (!IdleIgnoresInhibitors(*backend) && name != "gnome") {
+            text += "those the idle source of " + name + " respects";
+        }
+#ifndef VESMAR_INHIBITORS
+#ifndef VESMAR_BACKEND_GNOME
+        if (IdleIgnoresInhibitors(*backend)) text += "none (not built in)";
+#endif
+#endif
+        text += "\n";
+    }
     text += "Lock and suspends: ";
 #ifdef VESMAR_LOGIND
     text += logind.status();
@@ -198,19 +324,30 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
 #else
     text += "no screen saver service (not built in)";
 #endif
-#ifdef VESMAR_BACKEND_GNOME
-    if (gnome) text += "\nGNOME session inhibitors: " + gnome->inhibitorsStatus();
-#endif
     return text + "\nSuspends also: the gap between CLOCK_MONOTONIC and CLOCK_BOOTTIME\n";
 }
 
-CPresenceSource::CPresenceSource(const IDesktopBackend* backend) {
-    // The desktop's own source first: its idle time is trusted before any other's.
-    if (backend != nullptr) Add(OpenPresence(*backend, m_strNoIdle));
+CPresenceSource::CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes) {
+    // The desktop's own source first: its idle time is trusted before any other's. Where that
+    // idle time knows nothing of the inhibitors, they are asked on the session bus beside it.
+    if (backend != nullptr) {
+        std::unique_ptr<IPresence> desktop = OpenPresence(*backend, m_strNoIdle);
+#ifdef VESMAR_INHIBITORS
+        if (desktop && IdleIgnoresInhibitors(*backend)) {
+            desktop =
+                std::make_unique<CSessionBusInhibitors>(std::move(desktop), processes, m_focus);
+        }
+#else
+        (void)processes;
+#endif
+        Add(std::move(desktop));
+    }
     for (std::unique_ptr<IPresence>& source : OpenSessionPresences(backend)) {
         Add(std::move(source));
     }
 }
+
+CPresenceSource::~CPresenceSource() = default;
 
 void CPresenceSource::Add(std::unique_ptr<IPresence> source) {
     if (!source) return;

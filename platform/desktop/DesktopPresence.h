@@ -1,7 +1,8 @@
 // Where the program hears whether the user is there: the desktop's own source, chosen per
 // backend (the time since the last input and the idle inhibitors, and on X11 the server's screen
-// saver), and the session's (logind: the screen lock and the suspends; the screen savers on the
-// session bus: the lock), put together in one presence source.
+// saver), made aware of idle inhibitors where it is not (X11: the desktop's inhibitor services,
+// or the focused program's media player), and the session's (logind: the screen lock and the
+// suspends; the screen savers on the session bus: the lock), put together in one presence source.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/CombinedPresence.h"
 #include "platform/DesktopBackend.h"
+#include "platform/FocusedProgram.h"
 #include "platform/Presence.h"
 
 namespace vesmar {
@@ -21,25 +23,29 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
                                         std::string* source = nullptr);
 
 // The sources every desktop gets beside its own, started: logind on the system bus (the lock and
-// the suspends), the screen savers on the session bus (the lock), and with GNOME on X11 its
-// session manager (the idle inhibitors). Each tells nothing, and prints nothing, where its
-// service is absent; none is returned that this build lacks.
+// the suspends) and the screen savers on the session bus (the lock). Each tells nothing, and
+// prints nothing, where its service is absent; none is returned that this build lacks.
 std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBackend* backend);
 
 // What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why),
-// what logind, the screen savers and GNOME's inhibitors are followed for, waiting for their
-// answers at most timeoutMs.
+// where the idle inhibitors come from, and what logind and the screen savers are followed for,
+// waiting for their answers at most timeoutMs.
 std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs);
 
 // Every source for the backend in use (the desktop's first, none while no backend sees the
 // windows), owned here and heard as one.
 class CPresenceSource {
   public:
-    explicit CPresenceSource(const IDesktopBackend* backend);
+    // processes names the media players' programs; it must outlive this.
+    CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes);
+    ~CPresenceSource();
     CPresenceSource(const CPresenceSource&) = delete;
     CPresenceSource& operator=(const CPresenceSource&) = delete;
 
     IPresence& presence() { return m_combined; }
+    // Where the recorder leaves the focused window's program each tick, for the sources that
+    // judge by it (see CActivitySampler::NoteFocusIn).
+    CFocusedProgramNote& focus() { return m_focus; }
     // Why the desktop tells no idle time, for the one message that says so; empty when it does
     // or when there is no backend at all.
     const std::string& noIdle() const { return m_strNoIdle; }
@@ -49,6 +55,7 @@ class CPresenceSource {
     void Add(std::unique_ptr<IPresence> source);
 
     std::string m_strNoIdle;
+    CFocusedProgramNote m_focus;
     std::vector<std::unique_ptr<IPresence>> m_sources;
     CCombinedPresence m_combined;
 };

@@ -411,11 +411,11 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11MuttersOnGnomeAndNoneEl
     // Put together with logind's (nothing on the test's machine, which has no system bus): the
     // reason is kept for the one message, and no backend at all needs none.
     const NamedBackend sway("sway");
-    CPresenceSource both(&sway);
+    CPresenceSource both(&sway, m_processes);
     EXPECT_EQ(both.noIdle(), "cannot connect to the Wayland display");
     EXPECT_FALSE(both.presence().Read().msSinceInput.has_value());
     EXPECT_FALSE(both.presence().Read().locked);
-    EXPECT_EQ(CPresenceSource(nullptr).noIdle(), "");
+    EXPECT_EQ(CPresenceSource(nullptr, m_processes).noIdle(), "");
 
     // Said once in the window, in a line under the view.
     auto dlg = Start();

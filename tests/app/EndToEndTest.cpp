@@ -275,8 +275,8 @@ TEST(EndToEndCommandLineTest, AnswersWithoutADisplay) {
 }
 
 // --diagnose names the session, the backend that records in it and why the others do not, and
-// where idle time, the lock and suspends come from; on a Wayland desktop none can serve, it says
-// nothing would be recorded rather than taking X11.
+// where idle time, its inhibitors, the lock and suspends come from; on a Wayland desktop none can
+// serve, it says nothing would be recorded rather than taking X11.
 TEST(EndToEndCommandLineTest, DiagnoseSaysWhichBackendRecords) {
     struct Case {
         const char* name;
@@ -289,7 +289,8 @@ TEST(EndToEndCommandLineTest, DiagnoseSaysWhichBackendRecords) {
          {},
          0,
          {"Session type: x11\nBackend in use: x11\n", "sway: not a Wayland",
-          "\nIdle source: x11 (its own idle time)\nLock and suspends: logind: "}},
+          "\nIdle source: x11 (its own idle time)\nIdle inhibitors: ",
+          "\nLock and suspends: logind: "}},
         {"unknown wayland desktop",
          {QStringLiteral("WAYLAND_DISPLAY=/nonexistent/wayland-9"),
           QStringLiteral("XDG_CURRENT_DESKTOP=Unknown")},

@@ -368,7 +368,7 @@ TEST(WaylandIdlePresence, IsTheIdleSourceOfTheWaylandBackends) {
         const std::unique_ptr<IPresence> presence =
             OpenPresence(NamedBackend(name), whyNot, &source);
         ASSERT_NE(presence, nullptr) << name << ": " << whyNot;
-        EXPECT_EQ(source, "org_kde_kwin_idle, idle inhibitors respected") << name;
+        EXPECT_EQ(source, "the compositor's org_kde_kwin_idle") << name;
         EXPECT_EQ(presence->Read().msSinceInput, 0) << name;
     }
     std::string whyNot;

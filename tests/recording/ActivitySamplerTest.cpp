@@ -185,6 +185,33 @@ TEST_F(ActivitySamplerTest, OwnerLoopEnds) {
     }
 }
 
+// The focused program left for the presence sources: the top-level window's process and the name
+// the tables credit; nothing once no window has the focus.
+TEST_F(ActivitySamplerTest, NotesTheFocusedProgramForThePresenceSources) {
+    desktop.windows[11] = {.owner = 10, .pid = 200, .caption = u"Open File"};
+    desktop.windows[12] = {.owner = 0, .pid = std::nullopt, .caption = u"Mail"};
+    desktop.programNames[12] = u"thunderbird";
+    const struct {
+        WindowId foreground;
+        std::optional<FocusedProgram> noted;
+    } cases[] = {
+        {10, FocusedProgram{100, u"editor"}},
+        {11, FocusedProgram{100, u"editor"}},
+        {12, FocusedProgram{std::nullopt, u"thunderbird"}},
+        {0, std::nullopt},
+    };
+    CFocusedProgramNote note;
+    CActivitySampler noting(desktop, processes);
+    noting.NoteFocusIn(&note);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.foreground);
+        note.Set(FocusedProgram{999, u"stale"});
+        desktop.foreground = c.foreground;
+        noting.ReadForeground();
+        EXPECT_EQ(note.Get(), c.noted);
+    }
+}
+
 TEST_F(ActivitySamplerTest, EndlessChainOfOwnersEnds) {
     // Every window owned by a new one: no loop to find, only a bound to hit.
     for (WindowId w = 1; w <= 100000; ++w) desktop.windows[w].owner = w + 1;

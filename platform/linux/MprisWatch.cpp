@@ -1,0 +1,246 @@
+#include "platform/linux/MprisWatch.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace vesmar {
+namespace {
+
+constexpr char kBusService[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
+constexpr char kBusInterface[] = "org.freedesktop.DBus";
+constexpr char kPlayerPrefix[] = "org.mpris.MediaPlayer2.";
+constexpr char kPlayerPath[] = "/org/mpris/MediaPlayer2";
+constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
+constexpr char kPlaybackStatus[] = "PlaybackStatus";
+// The bus and the players answer at once; a player that hangs past this counts as not playing.
+constexpr int kCallTimeoutMs = 5000;
+
+QString Latin1(const char* text) { return QString::fromLatin1(text); }
+
+bool IsPlayerName(const QString& name) { return name.startsWith(Latin1(kPlayerPrefix)); }
+
+bool IsPlaying(const QVariant& status) {
+    return status.metaType().id() == QMetaType::QString &&
+           status.toString() == QStringLiteral("Playing");
+}
+
+}  // namespace
+
+CMprisWatch::CMprisWatch(QDBusConnection bus, IProcessInfo& processes,
+                         const CFocusedProgramNote& focus)
+    : m_bus(std::move(bus)), m_processes(processes), m_focus(focus) {}
+
+CMprisWatch::~CMprisWatch() {
+    if (!m_bStarted) return;
+    m_bus.disconnect(Latin1(kBusService), Latin1(kBusPath), Latin1(kBusInterface),
+                     QStringLiteral("NameOwnerChanged"), this,
+                     SLOT(OnNameOwnerChanged(QString, QString, QString)));
+    m_bus.disconnect(QString(), Latin1(kPlayerPath), Latin1(kPropertiesInterface),
+                     QStringLiteral("PropertiesChanged"), this,
+                     SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+}
+
+void CMprisWatch::Start() {
+    if (!m_bus.isConnected()) {
+        m_strError = "no session bus; media players are not followed";
+        emit Settled();
+        return;
+    }
+    m_bStarted = true;
+    // Subscribed before the list is asked for, so that no player falls between the two.
+    m_bus.connect(Latin1(kBusService), Latin1(kBusPath), Latin1(kBusInterface),
+                  QStringLiteral("NameOwnerChanged"), this,
+                  SLOT(OnNameOwnerChanged(QString, QString, QString)));
+    // From any sender: each player is its own program. The sender tells which player it is.
+    m_bus.connect(QString(), Latin1(kPlayerPath), Latin1(kPropertiesInterface),
+                  QStringLiteral("PropertiesChanged"), this,
+                  SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        Latin1(kBusService), Latin1(kBusPath), Latin1(kBusInterface), QStringLiteral("ListNames"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                OnListed(finished);
+            });
+}
+
+PresenceReading CMprisWatch::Read() {
+    PresenceReading reading;
+    const std::optional<FocusedProgram>& focus = m_focus.Get();
+    if (!focus) return reading;
+    for (const auto& [name, player] : m_players) {
+        if (player.playing && BelongsToFocus(player, *focus)) {
+            reading.idleInhibited = true;
+            break;
+        }
+    }
+    return reading;
+}
+
+bool CMprisWatch::WaitUntilSettled(int timeoutMs) {
+    if (!m_bStarted || settled()) return settled();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &CMprisWatch::Settled, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    loop.exec();
+    return settled();
+}
+
+bool CMprisWatch::settled() const {
+    if (!m_strError.empty()) return true;
+    if (!m_bListed) return false;
+    for (const auto& [name, player] : m_players) {
+        if (player.pendingCalls > 0) return false;
+    }
+    return true;
+}
+
+std::string CMprisWatch::status() const {
+    if (!m_strError.empty()) return m_strError;
+    std::size_t playing = 0;
+    for (const auto& [name, player] : m_players) playing += player.playing ? 1 : 0;
+    return "media players (MPRIS) of the focused window's program: " +
+           std::to_string(m_players.size()) + " on the session bus, " + std::to_string(playing) +
+           " playing";
+}
+
+void CMprisWatch::OnListed(QDBusPendingCallWatcher* call) {
+    const QDBusPendingReply<QStringList> reply = *call;
+    if (reply.isError()) {
+        m_strError = "the session bus lists no names (" + reply.error().message().toStdString() +
+                     "); media players are not followed";
+        emit Settled();
+        return;
+    }
+    m_bListed = true;
+    for (const QString& name : reply.value()) {
+        // A player that arrived meanwhile is followed already, from its NameOwnerChanged.
+        if (IsPlayerName(name) && m_players.find(name) == m_players.end()) Follow(name, QString());
+    }
+    if (settled()) emit Settled();
+}
+
+void CMprisWatch::OnNameOwnerChanged(const QString& name, const QString& /*oldOwner*/,
+                                     const QString& newOwner) {
+    if (!IsPlayerName(name)) return;
+    const bool wasSettled = settled();
+    m_players.erase(name);
+    if (!newOwner.isEmpty()) Follow(name, newOwner);
+    if (!wasSettled && settled()) emit Settled();
+}
+
+void CMprisWatch::OnPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                      const QStringList& invalidated, const QDBusMessage& signal) {
+    if (interface != Latin1(kPlayerInterface)) return;
+    for (auto& [name, player] : m_players) {
+        if (player.owner != signal.service()) continue;
+        const auto status = changed.constFind(Latin1(kPlaybackStatus));
+        if (status != changed.constEnd()) {
+            player.playing = IsPlaying(*status);
+        } else if (invalidated.contains(Latin1(kPlaybackStatus))) {
+            AskStatus(name, player);
+        }
+    }
+}
+
+void CMprisWatch::Follow(const QString& name, const QString& owner) {
+    Player& player = m_players[name];
+    player.generation = m_nextGeneration++;
+    player.owner = owner;
+    if (owner.isEmpty()) {
+        // Listed by name only: the owner first, since the signals name it.
+        ++player.pendingCalls;
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(Latin1(kBusService), Latin1(kBusPath),
+                                           Latin1(kBusInterface), QStringLiteral("GetNameOwner"));
+        call.setArguments({name});
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+        const std::uint64_t generation = player.generation;
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, name, generation](QDBusPendingCallWatcher* finished) {
+                    finished->deleteLater();
+                    const auto found = m_players.find(name);
+                    if (found == m_players.end() || found->second.generation != generation) return;
+                    const QDBusPendingReply<QString> reply = *finished;
+                    if (reply.isError()) {
+                        // Gone between the list and the question.
+                        const bool wasSettled = settled();
+                        m_players.erase(found);
+                        if (!wasSettled && settled()) emit Settled();
+                        return;
+                    }
+                    found->second.owner = reply.value();
+                    AskProcess(name, found->second);
+                    AskStatus(name, found->second);
+                    Finished(name, generation);
+                });
+        return;
+    }
+    AskProcess(name, player);
+    AskStatus(name, player);
+}
+
+void CMprisWatch::AskProcess(const QString& name, Player& player) {
+    ++player.pendingCalls;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Latin1(kBusService), Latin1(kBusPath), Latin1(kBusInterface),
+                                       QStringLiteral("GetConnectionUnixProcessID"));
+    call.setArguments({player.owner});
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    const std::uint64_t generation = player.generation;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, name, generation](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const auto found = m_players.find(name);
+                if (found == m_players.end() || found->second.generation != generation) return;
+                const QDBusPendingReply<std::uint32_t> reply = *finished;
+                if (!reply.isError()) {
+                    found->second.pid = reply.value();
+                    found->second.program = m_processes.ExecutableBaseName(reply.value());
+                }
+                Finished(name, generation);
+            });
+}
+
+void CMprisWatch::AskStatus(const QString& name, Player& player) {
+    ++player.pendingCalls;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        player.owner, Latin1(kPlayerPath), Latin1(kPropertiesInterface), QStringLiteral("Get"));
+    call.setArguments({Latin1(kPlayerInterface), Latin1(kPlaybackStatus)});
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    const std::uint64_t generation = player.generation;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, name, generation](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const auto found = m_players.find(name);
+                if (found == m_players.end() || found->second.generation != generation) return;
+                const QDBusPendingReply<QDBusVariant> reply = *finished;
+                found->second.playing = !reply.isError() && IsPlaying(reply.value().variant());
+                Finished(name, generation);
+            });
+}
+
+void CMprisWatch::Finished(const QString& name, std::uint64_t generation) {
+    const auto found = m_players.find(name);
+    if (found == m_players.end() || found->second.generation != generation) return;
+    const bool wasSettled = settled();
+    --found->second.pendingCalls;
+    if (!wasSettled && settled()) emit Settled();
+}
+
+bool CMprisWatch::BelongsToFocus(const Player& player, const FocusedProgram& focus) const {
+    if (focus.pid && player.pid == focus.pid) return true;
+    return !focus.program.empty() && player.program == focus.program;
+}
+
+}  // namespace vesmar
