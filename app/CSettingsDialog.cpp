@@ -1,38 +1,18 @@
 #include "app/CSettingsDialog.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <span>
 #include <utility>
-#include <vector>
 
 #include "app/DialogUnits.h"
-#include "platform/TextConversion.h"
 #include "storage/SettingsFile.h"
 
 namespace vesmar {
-namespace {
-
-// What LoadSettings reads at most; a larger file is not one Vesmar rewrites.
-constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
-
-// Makes folder and the missing folders above it, each readable by its owner only.
-bool MakeFolders(const QString& folder) {
-    if (QFileInfo(folder).isDir()) return true;
-    const QString parent = QFileInfo(folder).absolutePath();
-    if (parent == folder || !MakeFolders(parent)) return false;
-    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
-           QFileInfo(folder).isDir();
-}
-
-}  // namespace
 
 CSettingsDialog::CSettingsDialog(std::u16string path, IFileSystem& files, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -97,33 +77,8 @@ void CSettingsDialog::accept() {
 
 bool CSettingsDialog::SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path,
                                            int minutes, std::string& error) {
-    std::vector<std::byte> content;
-    const FileResult read = files.ReadWholeFile(path, content, kMaxSettingsBytes);
-    if (!read.ok() && read.cause != FileCause::kFileNotFound && read.cause != FileCause::kBadPath) {
-        error = ToUtf8(path) + ": could not be read" +
-                (read.reason.empty() ? std::string() : " (" + ToUtf8(read.reason) + ")") +
-                "; it is left as it is";
-        return false;
-    }
-    if (!read.ok()) content.clear();
-    const std::string text =
-        WithSetting(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()),
-                    "recording", "away_after_minutes", std::to_string(minutes));
-    const QString qpath = QString::fromStdU16String(path);
-    if (!MakeFolders(QFileInfo(qpath).absolutePath())) {
-        error = QFileInfo(qpath).absolutePath().toStdString() + ": the folder could not be made";
-        return false;
-    }
-    // A new file renamed over the old one: a link planted at path is replaced, never written
-    // through.
-    const FileResult written =
-        files.ReplaceWholeFile(path, std::as_bytes(std::span(text.data(), text.size())));
-    if (!written.ok()) {
-        error = ToUtf8(path) + ": could not be written" +
-                (written.reason.empty() ? std::string() : " (" + ToUtf8(written.reason) + ")");
-        return false;
-    }
-    return true;
+    return SaveSetting(files, path, "recording", "away_after_minutes", std::to_string(minutes),
+                       error);
 }
 
 }  // namespace vesmar

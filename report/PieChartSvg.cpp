@@ -12,10 +12,6 @@ namespace vesmar {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// The three-dimensional pie is seen from above at a slant: its height over its width, and the
-// thickness of its wall, both relative to the horizontal radius.
-constexpr double kTilt = 0.45;
-constexpr double kWallDepth = 0.12;
 
 void WriteColour(SvgWriter& svg, PieColour colour) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -29,34 +25,7 @@ void WriteColour(SvgWriter& svg, PieColour colour) {
     svg.Raw(std::string_view(text, sizeof text));
 }
 
-struct Point {
-    double x, y;
-};
-
-struct PieShape {
-    double cx, cy, rx, ry, depth;
-
-    Point OnRim(double angle, double lift = 0) const {
-        return {cx + rx * std::cos(angle), cy + ry * std::sin(angle) + lift};
-    }
-};
-
-PieShape ShapeFor(const ChartRequest& request, double margin) {
-    const double width = request.width, height = request.height;
-    PieShape shape{};
-    if (request.kind == ChartKind::kPie3D) {
-        shape.rx =
-            std::max(1.0, std::min(width * 0.2, (height - 2 * margin) / (2 * kTilt + kWallDepth)));
-        shape.ry = shape.rx * kTilt;
-        shape.depth = shape.rx * kWallDepth;
-    } else {
-        shape.rx = std::max(1.0, std::min(width * 0.2, height / 2 - margin));
-        shape.ry = shape.rx;
-    }
-    shape.cx = width / 2;
-    shape.cy = (height - shape.depth) / 2;
-    return shape;
-}
+using Point = PiePoint;
 
 void MoveTo(SvgWriter& svg, Point p) { svg.Raw("M").Number(p.x).Raw(" ").Number(p.y); }
 void LineTo(SvgWriter& svg, Point p) { svg.Raw(" L").Number(p.x).Raw(" ").Number(p.y); }
@@ -163,48 +132,26 @@ std::u16string FitLabel(std::u16string_view label, double maxWidth, double fontS
     return fitted;
 }
 
-struct SideLabel {
-    std::u16string text;
-    Point anchor;   // on the slice
-    double elbowX;  // where the leader line turns towards the text
-    double y;       // centre line of the text
-};
-
-// Moves labels of one side apart, keeping their order and staying between top and bottom where
-// there is room.
-void SpreadLabels(std::vector<SideLabel>& labels, double top, double bottom, double gap) {
-    std::sort(labels.begin(), labels.end(),
-              [](const SideLabel& a, const SideLabel& b) { return a.y < b.y; });
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const double lowest = i == 0 ? top : labels[i - 1].y + gap;
-        labels[i].y = std::max(labels[i].y, lowest);
-    }
-    for (std::size_t i = labels.size(); i-- > 0;) {
-        const double highest = i + 1 == labels.size() ? bottom : labels[i + 1].y - gap;
-        labels[i].y = std::min(labels[i].y, highest);
-    }
-}
-
-void DrawLabels(SvgWriter& svg, std::vector<SideLabel>& labels, bool right, double textX,
-                double maxWidth, double fontSize, double height) {
-    SpreadLabels(labels, fontSize, height - fontSize * 0.6, fontSize * 1.3);
-    for (const SideLabel& label : labels) {
-        const double lineEnd = right ? textX - 3 : textX + 3;
+void DrawLabels(SvgWriter& svg, const std::vector<PieLabelSpot>& spots,
+                const std::vector<std::u16string>& labels, double fontSize) {
+    for (const PieLabelSpot& label : spots) {
+        const double lineEnd = label.right ? label.textX - 3 : label.textX + 3;
         svg.Raw("<polyline fill=\"none\" stroke=\"#888888\" stroke-width=\"1\" points=\"");
         svg.Number(label.anchor.x).Raw(",").Number(label.anchor.y).Raw(" ");
         svg.Number(label.elbowX).Raw(",").Number(label.y).Raw(" ");
         svg.Number(lineEnd).Raw(",").Number(label.y).Raw("\"/>\n");
-        svg.Raw("<text x=\"").Number(textX).Raw("\" y=\"").Number(label.y + fontSize * 0.35);
-        svg.Raw(right ? "\">" : "\" text-anchor=\"end\">");
-        svg.Text(FitLabel(label.text, maxWidth, fontSize)).Raw("</text>\n");
+        svg.Raw("<text x=\"").Number(label.textX).Raw("\" y=\"").Number(label.y + fontSize * 0.35);
+        svg.Raw(label.right ? "\">" : "\" text-anchor=\"end\">");
+        svg.Text(FitLabel(labels[label.slice], label.maxWidth, fontSize)).Raw("</text>\n");
     }
 }
 
 }  // namespace
 
 std::string DrawPieChart(const ChartRequest& request) {
-    const double fontSize = std::clamp(request.height / 22.0, 9.0, 14.0);
-    const PieShape shape = ShapeFor(request, fontSize);
+    const double fontSize = PieLabelFontSize(request.height);
+    const PieShape shape =
+        PieShapeIn(request.width, request.height, fontSize, request.kind == ChartKind::kPie3D);
     SvgWriter svg(request.width, request.height);
 
     const std::vector<double> bounds = PieSliceBounds(request.values);
@@ -228,23 +175,11 @@ std::string DrawPieChart(const ChartRequest& request) {
 
     svg.Raw("<g font-family=\"sans-serif\" font-size=\"").Number(fontSize);
     svg.Raw("\" fill=\"#333333\">\n");
-    std::vector<SideLabel> left, right;
-    for (std::size_t i = 0; i < slices; ++i) {
-        if (request.labels[i].empty()) continue;
-        const double middle = (bounds[i] + bounds[i + 1]) / 2;
-        // A label of the front half points at the wall below the rim.
-        const double lift = std::sin(middle) > 0 ? shape.depth / 2 : 0;
-        const Point anchor = shape.OnRim(middle, lift);
-        const bool onRight = std::cos(middle) >= 0;
-        const double elbowX = shape.cx + (shape.rx + 12) * std::cos(middle);
-        const double elbowY = shape.cy + (shape.ry + 12) * std::sin(middle) + lift;
-        (onRight ? right : left).push_back({request.labels[i], anchor, elbowX, elbowY});
-    }
-    const double gap = 24;
-    const double rightX = shape.cx + shape.rx + gap;
-    const double leftX = shape.cx - shape.rx - gap;
-    DrawLabels(svg, right, true, rightX, request.width - rightX - 4, fontSize, request.height);
-    DrawLabels(svg, left, false, leftX, leftX - 4, fontSize, request.height);
+    std::vector<bool> labelled(slices);
+    for (std::size_t i = 0; i < slices; ++i) labelled[i] = !request.labels[i].empty();
+    DrawLabels(svg,
+               PlacePieLabels(shape, bounds, labelled, fontSize, request.width, request.height),
+               request.labels, fontSize);
     svg.Raw("</g>\n");
     return svg.Finish();
 }

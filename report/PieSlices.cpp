@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
+#include "report/DecimalText.h"
 #include "report/DurationText.h"
 
 namespace vesmar {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The three-dimensional pie is seen from above at a slant: its height over its width, and the
+// thickness of its wall, both relative to the horizontal radius.
+constexpr double kTilt = 0.45;
+constexpr double kWallDepth = 0.12;
 
 std::int64_t TruncateToSeconds(double value) {
     // Saturates where the conversion would be undefined; recording never comes near it.
@@ -113,5 +119,90 @@ PieColour PieSliceColour(std::size_t slice) {
 }
 
 PieColour PieWallColour(PieColour top) { return {top.r * 7 / 10, top.g * 7 / 10, top.b * 7 / 10}; }
+
+std::vector<double> PieSliceValues(std::span<const PieSlice> slices) {
+    std::vector<double> values;
+    values.reserve(slices.size());
+    for (const PieSlice& slice : slices) {
+        // Written and read back as the chart query does, so the value is the very same double.
+        std::u16string digits16;
+        AppendTwoDecimals(digits16, slice.percent);
+        const std::string digits(digits16.begin(), digits16.end());
+        double value = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        values.push_back(std::isfinite(value) && value > 0 ? value : 0);
+    }
+    return values;
+}
+
+double PieLabelFontSize(double height) { return std::clamp(height / 22.0, 9.0, 14.0); }
+
+PiePoint PieShape::OnRim(double angle, double lift) const {
+    return {cx + rx * std::cos(angle), cy + ry * std::sin(angle) + lift};
+}
+
+PieShape PieShapeIn(double width, double height, double margin, bool threeD) {
+    PieShape shape{};
+    if (threeD) {
+        shape.rx =
+            std::max(1.0, std::min(width * 0.2, (height - 2 * margin) / (2 * kTilt + kWallDepth)));
+        shape.ry = shape.rx * kTilt;
+        shape.depth = shape.rx * kWallDepth;
+    } else {
+        shape.rx = std::max(1.0, std::min(width * 0.2, height / 2 - margin));
+        shape.ry = shape.rx;
+    }
+    shape.cx = width / 2;
+    shape.cy = (height - shape.depth) / 2;
+    return shape;
+}
+
+namespace {
+
+// Moves the labels of one side apart, keeping their order and staying between top and bottom
+// where there is room.
+void SpreadLabels(std::vector<PieLabelSpot>& labels, double top, double bottom, double gap) {
+    std::sort(labels.begin(), labels.end(),
+              [](const PieLabelSpot& a, const PieLabelSpot& b) { return a.y < b.y; });
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const double lowest = i == 0 ? top : labels[i - 1].y + gap;
+        labels[i].y = std::max(labels[i].y, lowest);
+    }
+    for (std::size_t i = labels.size(); i-- > 0;) {
+        const double highest = i + 1 == labels.size() ? bottom : labels[i + 1].y - gap;
+        labels[i].y = std::min(labels[i].y, highest);
+    }
+}
+
+}  // namespace
+
+std::vector<PieLabelSpot> PlacePieLabels(const PieShape& shape, std::span<const double> bounds,
+                                         const std::vector<bool>& labelled, double fontSize,
+                                         double width, double height) {
+    constexpr double kGap = 24;
+    const double rightX = shape.cx + shape.rx + kGap;
+    const double leftX = shape.cx - shape.rx - kGap;
+    std::vector<PieLabelSpot> right, left;
+    for (std::size_t i = 0; i + 1 < bounds.size() && i < labelled.size(); ++i) {
+        if (!labelled[i]) continue;
+        const double middle = (bounds[i] + bounds[i + 1]) / 2;
+        // A label of the front half points at the wall below the rim.
+        const double lift = std::sin(middle) > 0 ? shape.depth / 2 : 0;
+        const bool onRight = std::cos(middle) >= 0;
+        PieLabelSpot spot{};
+        spot.slice = i;
+        spot.anchor = shape.OnRim(middle, lift);
+        spot.elbowX = shape.cx + (shape.rx + 12) * std::cos(middle);
+        spot.y = shape.cy + (shape.ry + 12) * std::sin(middle) + lift;
+        spot.right = onRight;
+        spot.textX = onRight ? rightX : leftX;
+        spot.maxWidth = onRight ? width - rightX - 4 : leftX - 4;
+        (onRight ? right : left).push_back(spot);
+    }
+    for (auto* side : {&right, &left})
+        SpreadLabels(*side, fontSize, height - fontSize * 0.6, fontSize * 1.3);
+    right.insert(right.end(), left.begin(), left.end());
+    return right;
+}
 
 }  // namespace vesmar

@@ -6,6 +6,8 @@
 #   scripts/deps.sh headless   run, plus the virtual display run.sh starts where there is none
 #   scripts/deps.sh test       everything: run, headless and what the checks use
 #                              (scripts/test.sh, CI)
+#   scripts/deps.sh windows    cross-building the Windows programs and testing them under wine
+#                              (scripts/build-windows.sh)
 #   scripts/deps.sh --list GROUP...   prints the packages, one a line, and installs nothing
 #
 # What running needs comes without apt's recommended extras: they are what would bring a second
@@ -43,6 +45,16 @@ test=(
   wtype foot  # input from a virtual keyboard, and a small window, on sway
   gnome-shell python3-dbusmock gjs libglib2.0-bin
 )
+# The Windows programs, cross-built with mingw-w64 and tested under wine.
+windows=(
+  cmake ninja-build
+  g++-mingw-w64-x86-64-posix  # the POSIX thread model, for std::thread
+  googletest                  # GoogleTest's sources, built for Windows
+  nlohmann-json3-dev          # headers only, for the report's tests
+  wine wine64 fonts-wine
+  acl                         # lets the unprivileged wine user reach the build tree
+  xvfb openbox                # the tests that open windows
+)
 
 list=0
 if [ "${1:-}" = "--list" ]; then
@@ -60,8 +72,9 @@ for group in "$@"; do
     lean+=("${build[@]}" "${run[@]}" "${headless[@]}")
     full+=("${test[@]}")
     ;;
+  windows) lean+=("${windows[@]}") ;;
   *)
-    echo "usage: $0 [--list] run|headless|test..." >&2
+    echo "usage: $0 [--list] run|headless|test|windows..." >&2
     exit 2
     ;;
   esac

@@ -17,6 +17,26 @@ cmake -S . -B build/release -G Ninja -DVESMAR_WERROR=ON -DCMAKE_CXX_COMPILER=g++
 cmake --build build/release -j "$jobs"
 (cd build/release && ctest --output-on-failure -j "$jobs" --timeout 300)
 
+echo "== Windows: cross-build, and the tests under wine"
+# Compared with the Linux build above. As root, wine runs as an unprivileged user
+# (scripts/wine-run.sh), which must be able to read the build tree.
+VESMAR_LINUX_BUILD_DIR=build/release scripts/build-windows.sh
+if [ "$(id -u)" -eq 0 ]; then chmod -R a+rX build/windows; fi
+# A private display with a window manager for the tests that open windows.
+displayfd=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfd" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$displayfd" ] && break; sleep 0.1; done
+display=:$(head -n1 "$displayfd")
+rm -f "$displayfd"
+DISPLAY=$display openbox >/dev/null 2>&1 &
+openbox=$!
+status=0
+(cd build/windows && DISPLAY=$display ctest --output-on-failure -j "$jobs" --timeout 300) ||
+  status=$?
+kill "$openbox" "$xvfb" 2>/dev/null || true
+[ "$status" -eq 0 ]
+
 echo "== Debian package: build and check"
 rm -f build/release/vesmar_*.deb
 (cd build/release && cpack -G DEB)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <utility>
 
 #include "platform/TextConversion.h"
@@ -161,6 +162,36 @@ std::string WithSetting(std::string_view text, std::string_view group, std::stri
     lines += std::string(key) + " = " + std::string(value) + std::string(newline);
     result.insert(sectionEnd.value_or(result.size()), lines);
     return result;
+}
+
+bool SaveSetting(IFileSystem& files, const std::u16string& path, std::string_view group,
+                 std::string_view key, std::string_view value, std::string& error) {
+    std::vector<std::byte> content;
+    const FileResult read = files.ReadWholeFile(path, content, kMaxSettingsBytes);
+    if (!read.ok() && read.cause != FileCause::kFileNotFound && read.cause != FileCause::kBadPath) {
+        error = ToUtf8(path) + ": could not be read" +
+                (read.reason.empty() ? std::string() : " (" + ToUtf8(read.reason) + ")") +
+                "; it is left as it is";
+        return false;
+    }
+    if (!read.ok()) content.clear();
+    const std::string text =
+        WithSetting(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()),
+                    group, key, value);
+    // The folders from the top down; one that is there, or cannot be made, is passed over, and
+    // the write below says what is wrong.
+    for (std::size_t cut = path.find(u'/', 1); cut != std::u16string::npos;
+         cut = path.find(u'/', cut + 1)) {
+        if (path[cut - 1] != u'/') files.CreateFolder(path.substr(0, cut));
+    }
+    const FileResult written =
+        files.ReplaceWholeFile(path, std::as_bytes(std::span(text.data(), text.size())));
+    if (!written.ok()) {
+        error = ToUtf8(path) + ": could not be written" +
+                (written.reason.empty() ? std::string() : " (" + ToUtf8(written.reason) + ")");
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::u16string> SettingsPath(std::string_view xdgConfigHome, std::string_view home) {

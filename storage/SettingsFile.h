@@ -43,6 +43,14 @@ SettingsRead LoadSettings(IFileSystem& files, const std::u16string& path);
 std::string WithSetting(std::string_view text, std::string_view group, std::string_view key,
                         std::string_view value);
 
+// Sets key in [group] to value in the settings file at path through files, every other byte as
+// it was (WithSetting). The missing folders above the file are made (the path's separators are
+// '/'), each readable by its owner only, and the file is replaced whole, so a link planted at
+// path is replaced, never written through. False with error set when the file cannot be read or
+// written; it is then left as it was.
+bool SaveSetting(IFileSystem& files, const std::u16string& path, std::string_view group,
+                 std::string_view key, std::string_view value, std::string& error);
+
 // <xdgConfigHome>/vesmar/vesmar.conf, or <home>/.config/vesmar/vesmar.conf when xdgConfigHome
 // is empty or relative (the XDG base directory rules ignore it then); nothing when neither
 // gives an absolute folder. Both are the environment's values, empty when unset.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,34 +18,22 @@ namespace {
 constexpr std::u16string_view kLogDir = u"/logs/";
 constexpr std::u16string_view kBase = u"http://chart.test";
 
-// The instant of a local time in the zone that is set, by the C library's own conversion.
+// The instant of a local time in the zone that is set, by the test zone's own conversion.
 TimeValue LocalInstant(int year, int month, int day, int hour, int minute) {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_isdst = -1;
-    return std::mktime(&fields);
+    return TestTimeZone().FromLocal(year, month, day, hour, minute, 0);
 }
 
 std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-// The file paths of every date from first to last, Caption before Filename, counted with the C
-// library's own date normalisation rather than the code under test.
+// The file paths of every date from first to last, Caption before Filename, counted by the test
+// zone's own date arithmetic rather than the code under test.
 std::vector<std::u16string> ExpectedReads(int year, int month, int day, int dates) {
     std::vector<std::u16string> paths;
     for (int i = 0; i < dates; ++i) {
-        std::tm fields{};
-        fields.tm_year = year - 1900;
-        fields.tm_mon = month - 1;
-        fields.tm_mday = day + i;
-        fields.tm_hour = 12;
-        fields.tm_isdst = -1;
-        std::mktime(&fields);
+        const LocalTime date =
+            TestTimeZone().ToLocal(TestTimeZone().FromLocal(year, month, day + i, 12, 0, 0));
         char name[16];
-        std::strftime(name, sizeof name, "%y_%m_%d", &fields);
+        std::snprintf(name, sizeof name, "%02d_%02d_%02d", date.year % 100, date.month, date.day);
         for (const char* kind : {"_Caption.log", "_Filename.log"})
             paths.push_back(std::u16string(kLogDir) + Ascii(name) + Ascii(kind));
     }

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "platform/TextConversion.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
+#include "report/ChartQuery.h"
 #include "tests/report/RecordingFileSystem.h"
 
 namespace vesmar {
@@ -152,6 +156,79 @@ TEST(PieSliceColour, SlicesAreDistinctAndTheirWallsDarker) {
     }
     EXPECT_EQ(std::make_tuple(PieSliceColour(0).r, PieSliceColour(0).g, PieSliceColour(0).b),
               std::make_tuple(0x33, 0x66, 0xCC));
+}
+
+TEST(PieSliceValues, AreTheValuesTheChartRequestCarries) {
+    // Shares that need rounding, one exactly halfway, one of 0, and the rest.
+    std::vector<ReportEntry> rows;
+    const std::u16string keys[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"};
+    const std::int64_t seconds[] = {1000, 333, 125, 97, 12, 3, 3, 1, 0, 1};
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        rows.push_back({keys[i], seconds[i]});
+        total += seconds[i];
+    }
+    const std::vector<PieSlice> slices = PieSlices(rows, total);
+    const auto parsed = ParseChartQuery(ToUtf8(PieChartQuery(slices)));
+    ASSERT_TRUE(std::holds_alternative<ChartRequest>(parsed));
+    EXPECT_EQ(PieSliceValues(slices), std::get<ChartRequest>(parsed).values);
+    EXPECT_TRUE(PieSliceValues(std::vector<PieSlice>{}).empty());
+}
+
+TEST(PieShapeIn, FitsBetweenTheMarginsAndLeavesRoomForLabels) {
+    struct Case {
+        double width, height, margin;
+        bool threeD;
+    };
+    const Case cases[] = {
+        {1000, 300, 14, true}, {1000, 300, 14, false}, {200, 600, 9, true}, {400, 100, 9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " " << c.threeD);
+        const PieShape shape = PieShapeIn(c.width, c.height, c.margin, c.threeD);
+        EXPECT_DOUBLE_EQ(shape.cx, c.width / 2);
+        EXPECT_LE(shape.rx, c.width * 0.2);
+        EXPECT_GE(shape.cy - shape.ry, c.margin - 1e-9);
+        EXPECT_LE(shape.cy + shape.ry + shape.depth, c.height - c.margin + 1e-9);
+        if (c.threeD) {
+            EXPECT_LT(shape.ry, shape.rx);
+            EXPECT_GT(shape.depth, 0);
+        } else {
+            EXPECT_DOUBLE_EQ(shape.ry, shape.rx);
+            EXPECT_EQ(shape.depth, 0);
+        }
+        const PiePoint top = shape.OnRim(kPieStartAngle);
+        EXPECT_NEAR(top.x, shape.cx, 1e-9);
+        EXPECT_NEAR(top.y, shape.cy - shape.ry, 1e-9);
+    }
+}
+
+TEST(PlacePieLabels, RightSideFirstTopToBottomAndApart) {
+    const double width = 1000, height = 300;
+    const double fontSize = PieLabelFontSize(height);
+    const PieShape shape = PieShapeIn(width, height, fontSize, true);
+    // Many thin slices on the right crowd together; one big one on the left; slice 2 unlabelled.
+    const std::vector<double> values{2, 2, 2, 2, 2, 2, 88};
+    const std::vector<double> bounds = PieSliceBounds(values);
+    const std::vector<bool> labelled{true, true, false, true, true, true, true};
+    const std::vector<PieLabelSpot> spots =
+        PlacePieLabels(shape, bounds, labelled, fontSize, width, height);
+
+    ASSERT_EQ(spots.size(), 6u);
+    std::size_t rightCount = 0;
+    while (rightCount < spots.size() && spots[rightCount].right) ++rightCount;
+    EXPECT_EQ(rightCount, 5u);
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        const PieLabelSpot& spot = spots[i];
+        EXPECT_NE(spot.slice, 2u);
+        EXPECT_EQ(spot.right, spot.textX > shape.cx) << i;
+        EXPECT_GT(spot.maxWidth, 0);
+        EXPECT_LE(spot.textX + (spot.right ? spot.maxWidth : 0), width);
+        const bool sameSide = i > 0 && spots[i - 1].right == spot.right;
+        if (sameSide) {
+            EXPECT_GE(spot.y - spots[i - 1].y, fontSize * 1.3 - 1e-9) << i;
+        }
+    }
+    EXPECT_TRUE(PlacePieLabels(shape, {}, {}, fontSize, width, height).empty());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "storage/DailyLogFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemServices.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
-#include "platform/linux/PosixFileSystem.h"
+#include "tests/support/SystemTexts.h"
 #include "tests/support/TempFolder.h"
 
 namespace vesmar {
@@ -79,7 +79,8 @@ class DailyLogFileTest : public ::testing::Test {
     }
 
     TempFolder m_dir;
-    PosixFileSystem m_fileSystem;
+    // The system's own files: what a save writes on one system is what it writes on any.
+    IFileSystem& m_fileSystem = ThisSystem().Files();
     FakeMessageSink m_sink;
     CDailyLogFiles m_files{m_fileSystem, m_sink};
 };
@@ -331,9 +332,10 @@ TEST_F(DailyLogFileTest, DamagedContentKeepsTheRecordsBeforeTheDamage) {
 TEST_F(DailyLogFileTest, FileLargerThanAnyDayIsRefusedUnread) {
     const std::string file = m_dir.Utf8Path("day.log");
     WriteBytes(file, {});
-    ASSERT_EQ(::truncate(file.c_str(), 6ll << 30), 0);  // sparse: 6 GiB that take no disk
+    // Sparse: 6 GiB that take no disk.
+    std::filesystem::resize_file(std::filesystem::path(m_dir.Path("day.log")), 6ll << 30);
     const std::u16string expected =
-        u"Could not read " + m_dir.Path("day.log") + u": File too large";
+        u"Could not read " + m_dir.Path("day.log") + u": " + testing::FileTooLargeText();
 
     CUsageTable table;
     table.Add(u"kept", 3);

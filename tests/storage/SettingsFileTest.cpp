@@ -1,5 +1,5 @@
-// The settings file: a table of good and bad texts, reading through the file system, and where
-// the file is looked for.
+// The settings file: a table of good and bad texts, reading and writing through the file
+// system, and where the file is looked for.
 #include "storage/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +154,53 @@ TEST(SettingsFileTest, PathFollowsTheXdgRules) {
         {"", "relative", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(SettingsPath(c.xdg, c.home), c.path) << c.xdg;
+}
+
+std::string Bytes(const std::vector<std::byte>& content) {
+    return {reinterpret_cast<const char*>(content.data()), content.size()};
+}
+
+TEST(SettingsFileTest, SaveSettingMakesTheFoldersAndKeepsEveryOtherLine) {
+    for (const std::u16string& path :
+         {kPath, std::u16string(u"C:/Users/ann/AppData/vesmar.conf")}) {
+        FakeFileSystem files;
+        std::string error;
+        ASSERT_TRUE(SaveSetting(files, path, "recording", "away_after_minutes", "12", error))
+            << error;
+        EXPECT_EQ(ParseSettings(Bytes(files.files[path]), path).settings.awayAfterMinutes, 12);
+        // From the top down, ending with the file's own folder.
+        ASSERT_FALSE(files.createdFolders.empty());
+        EXPECT_EQ(files.createdFolders.back(), path.substr(0, path.rfind(u'/')));
+        for (std::size_t i = 1; i < files.createdFolders.size(); ++i) {
+            EXPECT_TRUE(files.createdFolders[i].starts_with(files.createdFolders[i - 1] + u"/"));
+        }
+
+        files.files[path] = Text("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n");
+        ASSERT_TRUE(SaveSetting(files, path, "recording", "away_after_minutes", "0", error));
+        const std::string written = Bytes(files.files[path]);
+        EXPECT_TRUE(written.starts_with("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n"));
+        EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 0);
+    }
+}
+
+TEST(SettingsFileTest, SaveSettingLeavesAFileItCannotReadOrWriteAsItWas) {
+    const FileResult failures[] = {
+        {FileResult::Stage::kOpen, FileCause::kAccessDenied, u""},
+        {FileResult::Stage::kIO, FileCause::kNone, u"Input/output error"},
+        {FileResult::Stage::kOpen, FileCause::kSharingViolation, u""}};
+    for (const FileResult& failure : failures) {
+        FakeFileSystem files;
+        files.files[kPath] = Text("[recording]\naway_after_minutes = 5\n");
+        std::string error;
+        files.nextFailure = failure;  // the read
+        EXPECT_FALSE(SaveSetting(files, kPath, "recording", "away_after_minutes", "9", error));
+        EXPECT_NE(error.find("/home/ann/.config/vesmar/vesmar.conf: could not be read"),
+                  std::string::npos);
+        files.writeFailure = failure;
+        EXPECT_FALSE(SaveSetting(files, kPath, "recording", "away_after_minutes", "9", error));
+        EXPECT_NE(error.find("could not be written"), std::string::npos);
+        EXPECT_EQ(Bytes(files.files[kPath]), "[recording]\naway_after_minutes = 5\n");
+    }
 }
 
 }  // namespace

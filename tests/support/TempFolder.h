@@ -1,5 +1,5 @@
-// A fresh real folder for one test (mkdtemp under $TMPDIR or /tmp), removed with its contents
-// when the test ends, plus byte-level helpers for the files in it.
+// A fresh real folder for one test (owner-only, under the system's temporary folder), removed
+// with its contents when the test ends, plus byte-level helpers for the files in it.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,28 @@
+// The user's folders as the Windows shell knows them: Documents (the daily files go to
+// Documents\Vesmar\Log), the roaming application data that holds the settings file, and the
+// folder of the running executable. Paths come back with '/' separators, as the core writes
+// them; the Win32 calls take either.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/UserFolders.h"
+
+namespace vesmar {
+
+class ShellUserFolders : public IUserFolders {
+  public:
+    // FOLDERID_Documents, wherever the user moved it.
+    std::optional<std::u16string> DocumentsFolder() const override;
+    std::u16string ExecutableFolder() const override;
+};
+
+// %APPDATA%/vesmar/vesmar.conf (FOLDERID_RoamingAppData), or nothing when the shell names no
+// such folder. The vesmar folder is not created here.
+std::optional<std::u16string> WindowsSettingsPath();
+
+// %LOCALAPPDATA%/vesmar, created when missing: what stays on this machine, never roams.
+std::optional<std::u16string> WindowsLocalDataFolder();
+
+}  // namespace vesmar

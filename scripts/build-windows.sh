@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Windows programs on Debian 12 into build/windows/: installs what the cross-build and
+# the tests under wine need (scripts/deps.sh windows), configures with the mingw-w64 toolchain
+# (cmake/mingw-w64-x86_64.cmake) and builds everything, tests included. Arguments go to CMake's
+# configure step; VESMAR_LINUX_BUILD_DIR names a Linux build of the same tree for the tests that
+# compare the two. The last line printed is the installer's path.
+#
+# Run the tests afterwards with: (cd build/windows && ctest)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/deps.sh windows
+
+configure=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  -DCMAKE_BUILD_TYPE=Release -DVESMAR_WERROR=ON)
+if command -v ccache >/dev/null; then configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if [ -n "${VESMAR_LINUX_BUILD_DIR:-}" ]; then
+  configure+=(-DVESMAR_LINUX_BUILD_DIR="$(realpath "$VESMAR_LINUX_BUILD_DIR")")
+fi
+cmake -S . -B build/windows "${configure[@]}" "$@"
+cmake --build build/windows -j "${VESMAR_JOBS:-$(nproc)}"
+
+# The installer, built with the programs by the tree's installer target: its path is the last
+# line printed. Until the tree has one, the folder of the programs stands in.
+last=$root/build/windows
+for setup in build/windows/vesmar-*-setup.exe; do
+  if [ -f "$setup" ]; then last=$root/$setup; fi
+done
+echo "$last"

@@ -1,0 +1,185 @@
+// The Windows program's logic that needs no display: its command line, the Settings dialog's
+// choices and write, and the recorder on a message-only window: ticks credited and saved
+// into the day's files, the checkpoint, and the settings file read at start and on a change.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeFileSystem.h"
+#include "platform/fake/FakeMessageSink.h"
+#include "platform/fake/FakeProcessInfo.h"
+#include "platform/fake/FakeUserFolders.h"
+#include "platform/fake/FakeWindowSystem.h"
+#include "platform/windows/WindowsFileSystem.h"
+#include "storage/DailyLogStore.h"
+#include "storage/SettingsFile.h"
+#include "winapp/CSettingsDialog.h"
+#include "winapp/CWinRecorder.h"
+#include "winapp/WinCommandLine.h"
+
+namespace vesmar {
+namespace {
+
+std::string Text(const std::vector<std::byte>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::vector<std::byte> Bytes(std::string_view text) {
+    const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool ok, minimized, help, version;
+    };
+    const Case cases[] = {
+        {{}, true, false, false, false},
+        {{"--minimized"}, true, true, false, false},
+        {{"--help"}, true, false, true, false},
+        {{"-h"}, true, false, true, false},
+        {{"--version", "--minimized"}, true, true, false, true},
+        {{"--minimised"}, false, false, false, false},
+        {{"notes.txt"}, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseWinArguments(c.arguments);
+        const auto* options = std::get_if<WinOptions>(&parsed);
+        ASSERT_EQ(options != nullptr, c.ok) << ::testing::PrintToString(c.arguments);
+        if (!options) {
+            EXPECT_NE(std::get<WinCommandLineError>(parsed).message.find(c.arguments[0]),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(options->minimized, c.minimized);
+        EXPECT_EQ(options->help, c.help);
+        EXPECT_EQ(options->version, c.version);
+    }
+}
+
+TEST(SaveAwayAfterMinutes, WritesTheThresholdIntoTheSettingsFile) {
+    const std::u16string path = u"C:/Users/ana/AppData/Roaming/vesmar/vesmar.conf";
+    FakeFileSystem files;
+    files.files[path] = Bytes("[window]\r\nwidth = 3\r\n");
+    std::string error;
+    ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 12, error)) << error;
+    const std::string written = Text(files.files[path]);
+    EXPECT_TRUE(written.starts_with("[window]\r\nwidth = 3\r\n"));
+    EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 12);
+    files.writeFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, u""};
+    EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 0, error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos);
+}
+
+TEST(SettingsChoice, OffThenMinutes) {
+    EXPECT_EQ(CSettingsDialog::ChoiceText(0), L"Off");
+    EXPECT_EQ(CSettingsDialog::ChoiceText(1), L"1 min");
+    EXPECT_EQ(CSettingsDialog::ChoiceText(60), L"60 min");
+}
+
+// The recorder on real files in a folder of its own, with a fake desktop and clock.
+class WinRecorderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_folder = std::filesystem::path(temp) /
+                   (L"vesmar-winapp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount64()));
+        std::filesystem::create_directories(m_folder / L"Documents");
+        m_folders.documents = (m_folder / L"Documents").generic_u16string();
+        m_settingsPath = (m_folder / L"vesmar.conf").generic_u16string();
+        m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                   nullptr);
+        ASSERT_NE(m_window, nullptr);
+        m_desktop.windows[7] = {0, 70, u"Notes \u2014 \uD55C\uAE00"};
+        m_desktop.foreground = 7;
+        m_processes.names[70] = u"notepad.exe";
+    }
+    void TearDown() override {
+        if (m_window) DestroyWindow(m_window);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+    void WriteSettings(std::string_view text) {
+        ASSERT_TRUE(m_files.ReplaceWholeFile(m_settingsPath, std::as_bytes(std::span(text))).ok());
+    }
+
+    // The day's files as a new store reads them.
+    std::unique_ptr<UsageTablePair> LoadedDay(const CWinRecorder& recorder) {
+        CDailyLogFiles files(m_files, m_messages);
+        CDailyLogStore store(recorder.location(), files);
+        auto tables = std::make_unique<UsageTablePair>();
+        store.LoadDay(*tables, m_clock.Now());
+        return tables;
+    }
+
+    std::filesystem::path m_folder;
+    std::u16string m_settingsPath;
+    HWND m_window = nullptr;
+    FakeClock m_clock{1804240800};  // 2027-03-05 10:00 UTC
+    FakeWindowSystem m_desktop;
+    FakeProcessInfo m_processes;
+    FakeUserFolders m_folders;
+    WindowsFileSystem m_files;
+    FakeMessageSink m_messages;
+    WinRecorderServices m_services{m_clock, m_desktop, m_processes, m_folders, m_files, m_messages};
+};
+
+TEST_F(WinRecorderTest, TicksAreCreditedAndSavedUnderTheDayAtStop) {
+    {
+        CWinRecorder recorder(m_services);
+        recorder.Start(m_window);
+        for (int tick = 0; tick < 4; ++tick) {
+            m_clock.Advance(3);
+            recorder.OnTimer(CWinRecorder::kTickTimerId);
+        }
+        recorder.OnTimer(99);  // not the recorder's
+        recorder.Stop();
+        EXPECT_TRUE(recorder.stopped());
+        const auto saved = LoadedDay(recorder);
+        EXPECT_EQ(saved->caption.entries().at(u"Notes \u2014 \uD55C\uAE00"), 12);
+        EXPECT_EQ(saved->program.entries().at(u"notepad.exe"), 12);
+        recorder.OnTimer(CWinRecorder::kTickTimerId);  // after Stop: nothing
+        EXPECT_EQ(recorder.dayCycle()->captions().Total(), 12);
+    }
+    // A restart goes on from the day's files.
+    CWinRecorder again(m_services);
+    again.Start(m_window);
+    m_clock.Advance(3);
+    again.OnTimer(CWinRecorder::kTickTimerId);
+    again.OnTimer(CWinRecorder::kCheckpointTimerId);
+    EXPECT_EQ(LoadedDay(again)->program.entries().at(u"notepad.exe"), 15);
+    EXPECT_TRUE(m_messages.messages.empty());
+}
+
+TEST_F(WinRecorderTest, SettingsAreReadAtStartAndAgainWhenTheFileChanges) {
+    WriteSettings("[recording]\naway_after_minutes = 7\n");
+    CWinRecorder recorder(m_services);
+    recorder.UseSettingsFile(m_settingsPath);
+    recorder.Start(m_window);
+    EXPECT_EQ(recorder.dayCycle()->awayAfterMinutes(), 7);
+
+    WriteSettings("[recording]\naway_after_minutes = 0\n# off while I watch films\n");
+    m_clock.Advance(3);
+    recorder.OnTimer(CWinRecorder::kTickTimerId);
+    EXPECT_EQ(recorder.dayCycle()->awayAfterMinutes(), 0);
+
+    // A file gone: the defaults.
+    std::filesystem::remove(m_folder / L"vesmar.conf");
+    m_clock.Advance(3);
+    recorder.OnTimer(CWinRecorder::kTickTimerId);
+    EXPECT_EQ(recorder.dayCycle()->awayAfterMinutes(), kDefaultAwayAfterMinutes);
+}
+
+}  // namespace
+}  // namespace vesmar

@@ -1,0 +1,55 @@
+#include "winapp/CVesmarWinApp.h"
+
+#include <commctrl.h>
+
+#include "winapp/CVesmarWnd.h"
+#include "winapp/CWinRecorder.h"
+#include "winapp/PiePainter.h"
+
+namespace vesmar {
+
+int CVesmarWinApp::Run() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    CGdiplusSession gdiplus;
+
+    const WinRecorderServices services{m_system.Clock(),   m_desktop.windows, m_system.Processes(),
+                                       m_system.Folders(), m_system.Files(),  m_desktop.messages};
+    // The recorder outlives the window, and saves on every way out.
+    CWinRecorder recorder(services);
+    recorder.UsePresence(m_desktop.presence, &m_system.UptimeClock());
+    recorder.UseSettingsFile(m_strSettingsPath);
+
+    CVesmarWnd window(m_hInstance, m_system.Clock(), recorder, m_system.Autostart(),
+                      m_system.Files(), m_desktop.messages, m_strSettingsPath);
+    if (!window.Create()) return 1;
+    window.OnSessionMessage(m_desktop.sessionMessage);
+    if (m_onWindowCreated) m_onWindowCreated(window.hwnd());
+
+    recorder.Start(window.hwnd());
+    ShowWindow(window.hwnd(), m_bStartMinimized ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+    UpdateWindow(window.hwnd());
+    PreparePieLabels();
+
+    MSG message;
+    int status = 0;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            status = static_cast<int>(message.wParam);
+            break;
+        }
+        if (got == -1) {
+            status = 1;
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // A save whose box was open when the window closed runs now.
+    recorder.SetQuiet();
+    recorder.Stop();
+    return status;
+}
+
+}  // namespace vesmar

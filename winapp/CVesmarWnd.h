@@ -1,0 +1,119 @@
+// The main window of the Windows program: the page drawn natively, with the banner and the five
+// cells along the top and the scrolling report pane under them, the handlers of the cells'
+// clicks (the four views and the options), of the system menu (About, "Start at login",
+// "Settings…") and of the messages the recording needs (its timers, the session's end, lock and
+// power changes). The recording itself is the recorder's.
+//
+// For tools that drive or read the window (the GUI test):
+//   - the window's class is kMainWindowClass and its title "Logging Application Time";
+//   - the banner is a STATIC child with id kBannerId, text "Logging Your Computer Activities";
+//   - the cells are STATIC children (SS_NOTIFY) with ids kFirstCellId + 0..4 and the texts
+//     "Today statistics", "This week statistics", "7 days statistics", "This month statistics"
+//     and "Option"; a click (or BM_CLICK-like STN_CLICKED) opens the view or the options dialog;
+//   - the report pane is a child of class kReportPaneClass with id kReportPaneId, whose window
+//     text is the shown view's title line ("Logging time of 2027-3-5 is 1 hour 0 min").
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageSink.h"
+#include "platform/SystemServices.h"
+#include "winapp/CReportPane.h"
+#include "winapp/CWinRecorder.h"
+#include "winapp/PageLayout.h"
+
+namespace vesmar {
+
+inline constexpr wchar_t kMainWindowClass[] = L"VesmarMainWindow";
+inline constexpr char16_t kMainWindowClassU16[] = u"VesmarMainWindow";
+inline constexpr int kBannerId = 1100;
+inline constexpr int kFirstCellId = 1101;
+inline constexpr int kReportPaneId = 1110;
+
+// The system menu's own commands (low four bits free, below 0xF000).
+inline constexpr UINT kAboutCommand = 0x0010;
+inline constexpr UINT kStartAtLoginCommand = 0x0020;
+inline constexpr UINT kSettingsCommand = 0x0030;
+
+class CVesmarWnd {
+  public:
+    // Everything passed must outlive the window. settingsPath may be empty: no Settings item.
+    CVesmarWnd(HINSTANCE instance, const IClock& clock, CWinRecorder& recorder,
+               IAutostart& autostart, IFileSystem& files, IMessageSink& messages,
+               std::u16string settingsPath);
+    ~CVesmarWnd();
+    CVesmarWnd(const CVesmarWnd&) = delete;
+    CVesmarWnd& operator=(const CVesmarWnd&) = delete;
+
+    // Makes the window (hidden) with its children, the system menu's items and the icons, and
+    // asks for the session's lock and unlock.
+    bool Create();
+    HWND hwnd() const { return m_hWnd; }
+
+    // Session and power messages (WM_WTSSESSION_CHANGE, WM_POWERBROADCAST) go to this too.
+    void OnSessionMessage(std::function<void(UINT, WPARAM, LPARAM)> handler) {
+        m_onSessionMessage = std::move(handler);
+    }
+
+    // Brings the window forward, restored when minimised (a second start asks for this).
+    void BringToFront();
+
+    // The cells' handlers; element is the cell's id in the page ("dayStat", ...).
+    void OnDayStat();
+    void OnPeriodStat(std::u16string_view element);
+    void OnOption();
+    // A click on the cell with this control id; other ids do nothing.
+    void OnCellClicked(int id);
+
+    // System commands: About, Start at login, Settings; the rest go to the default handling.
+    void OnSysCommand(WPARAM command, LPARAM lParam);
+
+    // The options, held for the run only; nothing else reads them.
+    bool m_bLogLunch = false;
+    bool m_bLogOffHours = false;
+    bool m_bLogWeekend = false;
+
+    CReportPane& pane() { return m_pane; }
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void AddMenuItems();
+    void UpdateStartAtLogin();
+    void ToggleStartAtLogin();
+    void OnSettings();
+    void ApplyDpi(UINT dpi);
+    void LayoutChildren();
+    LRESULT ColourStatic(HDC dc, HWND control);
+    void FreeFonts();
+
+    HINSTANCE m_hInstance;
+    const IClock& m_clock;
+    CWinRecorder& m_recorder;
+    IAutostart& m_autostart;
+    IFileSystem& m_files;
+    IMessageSink& m_messages;
+    std::u16string m_strSettingsPath;
+    std::function<void(UINT, WPARAM, LPARAM)> m_onSessionMessage;
+
+    HWND m_hWnd = nullptr;
+    HWND m_hBanner = nullptr;
+    HWND m_hCells[kPageCells] = {};
+    CReportPane m_pane;
+    HICON m_hIcon = nullptr;
+    HICON m_hSmallIcon = nullptr;
+    HFONT m_hBannerFont = nullptr;
+    HFONT m_hCellFont = nullptr;
+    HBRUSH m_hBannerBrush = nullptr;
+    HBRUSH m_hCellBrush = nullptr;
+    HBRUSH m_hPaperBrush = nullptr;
+    double m_dScale = 1.0;
+    bool m_bSessionNotified = false;
+};
+
+}  // namespace vesmar
