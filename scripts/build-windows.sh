@@ -20,10 +20,11 @@ fi
 cmake -S . -B build/windows "${configure[@]}" "$@"
 cmake --build build/windows -j "${VESMAR_JOBS:-$(nproc)}"
 
-# The installer, built with the programs by the tree's installer target: its path is the last
-# line printed. Until the tree has one, the folder of the programs stands in.
-last=$root/build/windows
-for setup in build/windows/vesmar-*-setup.exe; do
-  if [ -f "$setup" ]; then last=$root/$setup; fi
-done
-echo "$last"
+# The installer, built with the programs (the installer target is part of the build): its path
+# is the last line printed.
+installer=$(cat build/windows/installer/path.txt)
+[ -f "$installer" ] || {
+  echo "the build made no installer $installer" >&2
+  exit 1
+}
+echo "$installer"

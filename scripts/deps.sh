@@ -54,6 +54,10 @@ windows=(
   wine wine64 fonts-wine
   acl                         # lets the unprivileged wine user reach the build tree
   xvfb openbox                # the tests that open windows
+  xdotool x11-utils           # moving the focus and clicking in them, waiting for openbox
+  fonts-nanum                 # Korean text in their windows
+  jq                          # reading vesmar-report's JSON in the tests
+  nsis                        # the installer
 )
 
 list=0

@@ -2,6 +2,7 @@
 # Runs a command on a private virtual display (Xvfb -displayfd: no fixed display number, no race
 # with parallel tests), optionally with a window manager, in a throw-away home so that nothing
 # touches the real documents. Usage: run-on-xvfb.sh [--wm] command [args...]
+# VESMAR_XVFB_SCREEN sets the screen (1600x1000x24 unless set).
 set -euo pipefail
 with_wm=0
 if [ "${1:-}" = "--wm" ]; then with_wm=1; shift; fi
@@ -15,8 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$scratch/display" \
-  >"$scratch/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VESMAR_XVFB_SCREEN:-1600x1000x24}" -nolisten tcp -noreset \
+  3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$scratch/display" ] && break
