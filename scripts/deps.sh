@@ -22,6 +22,7 @@ build=(
   libqt6opengl6-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev
   libwayland-dev libwayland-bin  # the wlroots protocol
+  wayland-protocols              # ext-idle-notify, for idle time on Wayland
 )
 # Running it, beyond the libraries the build brings.
 run=(
@@ -41,6 +42,7 @@ test=(
   dpkg-dev file lintian appstream desktop-file-utils man-db
   # The desktops the Wayland end-to-end tests start headless.
   dbus xwayland x11-xserver-utils sway kwin-wayland
+  wtype foot  # input from a virtual keyboard, and a small window, on sway
   gnome-shell python3-dbusmock gjs libglib2.0-bin
 )
 # The Windows programs, cross-built with mingw-w64 and tested under wine.

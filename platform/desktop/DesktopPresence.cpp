@@ -4,9 +4,17 @@
 
 // CMake defines VESMAR_BACKEND_<NAME> for each backend built, as for the table of backends,
 // VESMAR_LOGIND when the logind source is built, VESMAR_SCREENSAVER with the screen savers' and
-// VESMAR_INHIBITORS with the session-bus inhibitor sources.
+// VESMAR_INHIBITORS with the session-bus inhibitor sources and VESMAR_WAYLAND_IDLE with the
+// Wayland compositors' idle notifications.
 #ifdef VESMAR_BACKEND_X11
 #include "platform/x11/XcbPresence.h"
+#endif
+#ifdef VESMAR_WAYLAND_IDLE
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/wayland/WaylandIdlePresence.h"
 #endif
 #if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
 #include <QDBusConnection>
@@ -157,7 +165,8 @@ class CNoIdle : public IPresence {
 
 }  // namespace
 
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot) {
+std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
+                                        std::string* source) {
 #ifdef VESMAR_BACKEND_X11
     if (backend.Name() == "x11") {
         auto presence = std::make_unique<XcbPresence>(std::string());
@@ -170,6 +179,18 @@ std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::str
     // Mutter's idle time and the session manager's inhibitors, on the Shell's session bus.
     if (backend.Name() == "gnome") {
         return StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
+    }
+#endif
+#ifdef VESMAR_WAYLAND_IDLE
+    // The Wayland desktops whose own interface says nothing of idle time: the compositor's idle
+    // notifications.
+    static constexpr std::array<std::string_view, 5> kWaylandIdle{"sway", "wlroots", "hyprland",
+                                                                  "niri", "kwin"};
+    if (std::ranges::find(kWaylandIdle, backend.Name()) != kWaylandIdle.end()) {
+        auto presence = std::make_unique<CWaylandIdlePresence>(std::string(), whyNot);
+        if (!presence->available()) return nullptr;
+        if (source != nullptr) *source = "the compositor's " + presence->protocol();
+        return presence;
     }
 #endif
     whyNot = "Vesmar reads no idle time from " + backend.Name() + " yet";
@@ -207,9 +228,9 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     // Each source as the program would start it, given timeoutMs to say what it follows.
     const std::string name = backend != nullptr ? backend->Name() : std::string();
     std::vector<std::function<bool()>> settled;
-    std::string idle;
+    std::string idle, source;
     std::unique_ptr<IPresence> desktop;
-    if (backend != nullptr && name != "gnome") desktop = OpenPresence(*backend, idle);
+    if (backend != nullptr && name != "gnome") desktop = OpenPresence(*backend, idle, &source);
 #ifdef VESMAR_LOGIND
     CLogindPresence logind(QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
     logind.Start();
@@ -266,6 +287,8 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     } else if (name == "gnome") {
         text += "gnome (" + gnome->idleTimeStatus() + ")\n";
 #endif
+    } else if (desktop) {
+        text += name + " (" + source + ")\n";
     } else {
         text += "none (" + idle + ")\n";
     }

@@ -17,8 +17,10 @@
 namespace vesmar {
 
 // The desktop's word on the user being there for backend; null with whyNot set where Vesmar has
-// none, and then time without input counts, as it always did.
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot);
+// none, and then time without input counts, as it always did. source, when given, is set to
+// what the idle time comes from where that is more than the backend's own name.
+std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
+                                        std::string* source = nullptr);
 
 // The sources every desktop gets beside its own, started: logind on the system bus (the lock and
 // the suspends) and the screen savers on the session bus (the lock). Each tells nothing, and

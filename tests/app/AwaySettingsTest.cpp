@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "app/CRecorder.h"
@@ -389,9 +390,12 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11MuttersOnGnomeAndNoneEl
         // The test's own display tells the time since its last input; the test has no GNOME.
         bool tellsIdle;
     };
+    // No compositor here: the Wayland backends' source, the compositor's idle notifications,
+    // cannot connect (tests/platform/WaylandIdlePresenceTest.cpp has it with one).
+    ::setenv("WAYLAND_DISPLAY", "/nonexistent/vesmar-test-wayland", 1);
     const Case cases[] = {
         {"x11", true, "", true},
-        {"sway", false, "Vesmar reads no idle time from sway yet", false},
+        {"sway", false, "cannot connect to the Wayland display", false},
         {"gnome", true, "", false},
     };
     for (const Case& c : cases) {
@@ -408,7 +412,7 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11MuttersOnGnomeAndNoneEl
     // reason is kept for the one message, and no backend at all needs none.
     const NamedBackend sway("sway");
     CPresenceSource both(&sway, m_processes);
-    EXPECT_EQ(both.noIdle(), "Vesmar reads no idle time from sway yet");
+    EXPECT_EQ(both.noIdle(), "cannot connect to the Wayland display");
     EXPECT_FALSE(both.presence().Read().msSinceInput.has_value());
     EXPECT_FALSE(both.presence().Read().locked);
     EXPECT_EQ(CPresenceSource(nullptr, m_processes).noIdle(), "");
