@@ -5,5 +5,5 @@ if(VESMAR_BACKEND_KWIN)
       $<TARGET_FILE:vesmar-report> $<TARGET_FILE:vesmar_test_window>
       $<TARGET_FILE:vesmar_x_window_helper>)
   set_tests_properties(kwin_end_to_end_test PROPERTIES LABELS wayland TIMEOUT 180
-    SKIP_RETURN_CODE 77)
+    SKIP_RETURN_CODE 77 RESOURCE_LOCK xwayland)
 endif()
