@@ -91,12 +91,7 @@ bool CRecorder::Save(SaveOrigin origin) {
 void CRecorder::TellTimelineFailure() {
     if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
     m_bTimelineFailureTold = true;
-    const FileResult& failure = *m_pTimeline->lastFailure();
-    const std::string why = failure.reason.empty()
-                                ? "cause " + std::to_string(static_cast<int>(failure.cause))
-                                : ToUtf8(failure.reason);
-    StderrLogger().Warn("the day's timeline could not be written in " + ToUtf8(m_strLogDir) + " (" +
-                        why + "); the daily totals are saved as before");
+    StderrLogger().Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));
 }
 
 void CRecorder::SaveNow() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/TextConversion.h"
 #include "recording/UsageTable.h"
 
 namespace vesmar {
@@ -128,6 +129,14 @@ std::optional<TimeValue> CTimelineWriter::NextMidnight(TimeValue t) const {
         (SameDay(m_clock.ToLocal(middle), day) ? before : after) = middle;
     }
     return after;
+}
+
+std::string TimelineFailureWarning(const FileResult& failure, std::u16string_view logDir) {
+    const std::string why = failure.reason.empty()
+                                ? "cause " + std::to_string(static_cast<int>(failure.cause))
+                                : ToUtf8(failure.reason);
+    return "the day's timeline could not be written in " + ToUtf8(logDir) + " (" + why +
+           "); the daily totals are saved as before";
 }
 
 }  // namespace vesmar

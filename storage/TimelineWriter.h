@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,5 +66,8 @@ class CTimelineWriter : public ITimelineSink {
     std::optional<TimeValue> m_lastFlush;
     std::optional<FileResult> m_lastFailure;
 };
+
+// The warning both programs print, once, when the day's timeline could not be written in logDir.
+std::string TimelineFailureWarning(const FileResult& failure, std::u16string_view logDir);
 
 }  // namespace vesmar

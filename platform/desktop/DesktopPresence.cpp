@@ -166,7 +166,7 @@ class CNoIdle : public IPresence {
 }  // namespace
 
 std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
-                                        std::string* source) {
+                                        [[maybe_unused]] std::string* source) {
 #ifdef VESMAR_BACKEND_X11
     if (backend.Name() == "x11") {
         auto presence = std::make_unique<XcbPresence>(std::string());
