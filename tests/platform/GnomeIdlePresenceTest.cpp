@@ -22,25 +22,15 @@ const QString kSession = QStringLiteral("org.gnome.SessionManager");
 const QString kSessionPath = QStringLiteral("/org/gnome/SessionManager");
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 
-class GnomeIdlePresenceTest : public ::testing::Test {
+class GnomeIdlePresenceTest : public CSessionBusFixture<> {
   protected:
     static void SetUpTestSuite() { CSessionBusMock::SetUpOnce("gnome_idle_presence_test"); }
-    static void TearDownTestSuite() { CSessionBusMock::TearDownOnce(); }
 
-    void SetUp() override {
-        if (CSessionBusMock::address().isEmpty()) {
-            GTEST_SKIP() << "no dbus-daemon or no python3-dbusmock";
-        }
-        m_control = CSessionBusMock::Connect();
-        m_bus = CSessionBusMock::Connect();
-        ASSERT_TRUE(m_control.isConnected() && m_bus.isConnected());
-    }
     void TearDown() override {
         m_presence.reset();
         CSessionBusMock::StopMock(m_mutter, kMutter);
         CSessionBusMock::StopMock(m_session, kSession);
-        QDBusConnection::disconnectFromBus(m_bus.name());
-        QDBusConnection::disconnectFromBus(m_control.name());
+        CSessionBusFixture::TearDown();
     }
 
     // Mutter's idle monitor, answering GetIdletime from its Idle property.
@@ -66,15 +56,13 @@ class GnomeIdlePresenceTest : public ::testing::Test {
     }
     void Set(const QString& service, const QString& path, const QString& name,
              const QVariant& value) {
-        CSessionBusMock::Call(
-            m_control, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Set"), {service, name, QVariant::fromValue(QDBusVariant(value))});
+        Call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Set"), {service, name, QVariant::fromValue(QDBusVariant(value))});
     }
     // Replaces a method of a stand-in.
     void Redefine(const QString& service, const QString& path, const QString& method,
                   const QString& in, const QString& out, const QString& code) {
-        CSessionBusMock::Call(m_control, service, path, kMock, QStringLiteral("AddMethod"),
-                              {service, method, in, out, code});
+        Call(service, path, kMock, QStringLiteral("AddMethod"), {service, method, in, out, code});
     }
 
     CGnomeIdlePresence& Start(CGnomeIdlePresence::Asks asks) {
@@ -88,8 +76,6 @@ class GnomeIdlePresenceTest : public ::testing::Test {
         return AwaitCondition([&] { return done(m_presence->Read()); });
     }
 
-    QDBusConnection m_control{QString()};
-    QDBusConnection m_bus{QString()};
     std::unique_ptr<QProcess> m_mutter;
     std::unique_ptr<QProcess> m_session;
     std::unique_ptr<CGnomeIdlePresence> m_presence;
@@ -145,18 +131,18 @@ TEST_F(GnomeIdlePresenceTest, AsksTheInhibitorsOnlyWhenTheIdleTimeCanMatter) {
     ASSERT_NO_FATAL_FAILURE(StartMutter(50));
     ASSERT_NO_FATAL_FAILURE(StartSessionManager(true));
     // The session manager counts the questions in its Asked property.
-    CSessionBusMock::Call(m_control, kSession, kSessionPath, kMock, QStringLiteral("AddProperty"),
-                          {kSession, QStringLiteral("Asked"),
-                           QVariant::fromValue(QDBusVariant(QVariant::fromValue(qint32(0))))});
+    Call(kSession, kSessionPath, kMock, QStringLiteral("AddProperty"),
+         {kSession, QStringLiteral("Asked"),
+          QVariant::fromValue(QDBusVariant(QVariant::fromValue(qint32(0))))});
     Redefine(kSession, kSessionPath, QStringLiteral("IsInhibited"), QStringLiteral("u"),
              QStringLiteral("b"),
              QStringLiteral("self.Set('%1', 'Asked', dbus.Int32(self.Get('%1', 'Asked') + 1)); "
                             "ret = args[0] == 8 and self.Get('%1', 'Inhibited')")
                  .arg(kSession));
     const auto asked = [&] {
-        const QDBusMessage reply = CSessionBusMock::Call(
-            m_control, kSession, kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"), {kSession, QStringLiteral("Asked")});
+        const QDBusMessage reply =
+            Call(kSession, kSessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"), {kSession, QStringLiteral("Asked")});
         return reply.arguments().value(0).value<QDBusVariant>().variant().toInt();
     };
     // Ticks 1.2 s apart: a reading of 50 ms since the last input is far below a tick.
@@ -183,9 +169,8 @@ TEST_F(GnomeIdlePresenceTest, OnX11OnlyTheInhibitorsAreAsked) {
     ASSERT_NO_FATAL_FAILURE(StartMutter(5000));
     ASSERT_NO_FATAL_FAILURE(StartSessionManager(true));
     // Mutter notes any question in its Asked property.
-    CSessionBusMock::Call(
-        m_control, kMutter, kMutterPath, kMock, QStringLiteral("AddProperty"),
-        {kMutter, QStringLiteral("Asked"), QVariant::fromValue(QDBusVariant(false))});
+    Call(kMutter, kMutterPath, kMock, QStringLiteral("AddProperty"),
+         {kMutter, QStringLiteral("Asked"), QVariant::fromValue(QDBusVariant(false))});
     Redefine(kMutter, kMutterPath, QStringLiteral("GetIdletime"), QString(), QStringLiteral("t"),
              QStringLiteral("self.Set('%1', 'Asked', True); ret = 1").arg(kMutter));
     CGnomeIdlePresence& presence = Start(CGnomeIdlePresence::Asks::kInhibitorsOnly);
@@ -196,9 +181,9 @@ TEST_F(GnomeIdlePresenceTest, OnX11OnlyTheInhibitorsAreAsked) {
     }));
     EXPECT_FALSE(presence.tellsIdleTime());
     EXPECT_EQ(presence.idleTimeStatus(), "not asked");
-    const QDBusMessage asked = CSessionBusMock::Call(
-        m_control, kMutter, kMutterPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"), {kMutter, QStringLiteral("Asked")});
+    const QDBusMessage asked =
+        Call(kMutter, kMutterPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {kMutter, QStringLiteral("Asked")});
     ASSERT_EQ(asked.arguments().size(), 1);
     EXPECT_FALSE(asked.arguments().front().value<QDBusVariant>().variant().toBool());
 }

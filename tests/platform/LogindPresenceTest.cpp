@@ -9,15 +9,11 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUuid>
-#include <functional>
 #include <memory>
 #include <optional>
+
+#include "SessionBusMock.h"
 
 #include "platform/CombinedPresence.h"
 #include "platform/fake/FakePresence.h"
@@ -31,99 +27,29 @@ const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 
-// Runs the event loop until done() holds or the time is up; true when it held.
-bool Await(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class LogindPresenceTest : public ::testing::Test {
+class LogindPresenceTest : public CSessionBusFixture<> {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "logind_presence_test";
-        static char* argv[] = {name, nullptr};
-        s_app = new QCoreApplication(argc, argv);
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
-        // The python3 first on the path may be one of the user's own, without Debian's modules.
-        for (const QString& python :
-             {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-            QProcess probe;
-            probe.start(python, {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-                probe.exitCode() == 0) {
-                s_python = python;
-                break;
-            }
-        }
-        if (s_python.isEmpty()) return;
-        // A bus like a session bus: anyone may own any name, which the stand-in for logind needs.
-        s_daemon = new QProcess;
-        s_daemon->start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address=1")});
-        if (s_daemon->waitForReadyRead(10000)) {
-            s_address = QString::fromLatin1(s_daemon->readLine()).trimmed();
-        }
-    }
-    static void TearDownTestSuite() {
-        if (s_daemon != nullptr) {
-            s_daemon->kill();
-            s_daemon->waitForFinished();
-            delete s_daemon;
-        }
-        delete s_app;
-    }
+    static void SetUpTestSuite() { CSessionBusMock::SetUpOnce("logind_presence_test"); }
 
-    void SetUp() override {
-        if (s_address.isEmpty()) GTEST_SKIP() << "no dbus-daemon or no python3-dbusmock";
-        m_control = QDBusConnection::connectToBus(s_address, QUuid::createUuid().toString());
-        m_bus = QDBusConnection::connectToBus(s_address, QUuid::createUuid().toString());
-        ASSERT_TRUE(m_control.isConnected() && m_bus.isConnected());
-    }
     void TearDown() override {
         m_presence.reset();
         StopLogind();
-        QDBusConnection::disconnectFromBus(m_bus.name());
-        QDBusConnection::disconnectFromBus(m_control.name());
+        CSessionBusFixture::TearDown();
     }
 
-    // dbusmock's logind template, told that our private bus is the system bus.
+    // dbusmock's logind template, told that our private bus is the system bus. The private bus
+    // is like a session bus: anyone may own any name, which the stand-in for logind needs.
     void StartLogind() {
-        m_logind = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), s_address);
-        m_logind->setProcessEnvironment(environment);
-        // It logs every call on stdout; its errors go to the test's output.
-        m_logind->setStandardOutputFile(QProcess::nullDevice());
-        m_logind->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_logind->start(s_python, {QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                                   QStringLiteral("--template"), QStringLiteral("logind")});
-        ASSERT_TRUE(Await([&] {
-            return m_control.interface()->isServiceRegistered(kService).value();
-        })) << "dbusmock's logind did not come up";
+        m_logind =
+            CSessionBusMock::StartDbusmock({QStringLiteral("--template"), QStringLiteral("logind")},
+                                           kService, CSessionBusMock::Bus::kSystem);
+        ASSERT_TRUE(m_logind);
     }
-    void StopLogind() {
-        if (!m_logind) return;
-        m_logind->terminate();
-        if (!m_logind->waitForFinished(5000)) m_logind->kill();
-        m_logind->waitForFinished();
-        m_logind.reset();
-    }
+    void StopLogind() { CSessionBusMock::StopMock(m_logind, kService); }
 
-    // A blocking call from the test's own connection; fails the test on an error reply.
     QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, path, interface, method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = m_control.call(call, QDBus::Block, 10000);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-            << method.toStdString() << ": " << reply.errorMessage().toStdString();
-        return reply;
+        return CSessionBusFixture::Call(kService, path, interface, method, arguments);
     }
     void AddSession(const QString& id, bool locked) {
         Call(kManagerPath, kMock, QStringLiteral("AddSession"),
@@ -148,12 +74,6 @@ class LogindPresenceTest : public ::testing::Test {
         return *m_presence;
     }
 
-    static inline QCoreApplication* s_app = nullptr;
-    static inline QProcess* s_daemon = nullptr;
-    static inline QString s_address;
-    static inline QString s_python;
-    QDBusConnection m_control{QString()};
-    QDBusConnection m_bus{QString()};
     std::unique_ptr<QProcess> m_logind;
     std::unique_ptr<CLogindPresence> m_presence;
 };
@@ -173,19 +93,19 @@ TEST_F(LogindPresenceTest, CountsEachSuspendAndSeesTheResume) {
     lookalike.setArguments({true});
     m_control.send(lookalike);
     SetLockedHint(QStringLiteral("c1"), true);
-    ASSERT_TRUE(Await([&] { return presence.Read().locked; }));
+    ASSERT_TRUE(AwaitCondition([&] { return presence.Read().locked; }));
     EXPECT_FALSE(presence.Read().suspending);
     EXPECT_EQ(presence.Read().suspendCount, 0u);
 
     PrepareForSleep(true);
-    ASSERT_TRUE(Await([&] { return presence.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return presence.Read().suspending; }));
     EXPECT_EQ(presence.Read().suspendCount, 1u);
     PrepareForSleep(false);
-    ASSERT_TRUE(Await([&] { return !presence.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return !presence.Read().suspending; }));
     EXPECT_EQ(presence.Read().suspendCount, 1u);
 
     PrepareForSleep(true);
-    ASSERT_TRUE(Await([&] { return presence.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return presence.Read().suspending; }));
     EXPECT_EQ(presence.Read().suspendCount, 2u);
 }
 
@@ -204,12 +124,12 @@ TEST_F(LogindPresenceTest, TheTrackerSeesASuspendThroughLogindAlone) {
 
     EXPECT_EQ(tracker.Observe(kTick, 5).verdict, TickVerdict::kCredit);
     PrepareForSleep(true);
-    ASSERT_TRUE(Await([&] { return logind.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return logind.Read().suspending; }));
     TickObservation seen = tracker.Observe(kTick, 5);
     EXPECT_EQ(seen.verdict, TickVerdict::kAsleep);
     EXPECT_TRUE(seen.slept);
     PrepareForSleep(false);
-    ASSERT_TRUE(Await([&] { return !logind.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return !logind.Read().suspending; }));
     seen = tracker.Observe(kTick, 5);
     EXPECT_EQ(seen.verdict, TickVerdict::kCredit);
     EXPECT_FALSE(seen.slept);
@@ -217,8 +137,8 @@ TEST_F(LogindPresenceTest, TheTrackerSeesASuspendThroughLogindAlone) {
     // The tick missed the whole suspend.
     PrepareForSleep(true);
     PrepareForSleep(false);
-    ASSERT_TRUE(
-        Await([&] { return logind.Read().suspendCount == 2 && !logind.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition(
+        [&] { return logind.Read().suspendCount == 2 && !logind.Read().suspending; }));
     seen = tracker.Observe(kTick, 5);
     EXPECT_TRUE(seen.slept);
     EXPECT_EQ(seen.sleptMs, 0);
@@ -235,16 +155,16 @@ TEST_F(LogindPresenceTest, FollowsTheSessionsLockedHint) {
     EXPECT_NE(presence.status().find("/org/freedesktop/login1/session/c2"), std::string::npos);
 
     SetLockedHint(QStringLiteral("c2"), false);
-    ASSERT_TRUE(Await([&] { return !presence.Read().locked; }));
+    ASSERT_TRUE(AwaitCondition([&] { return !presence.Read().locked; }));
     SetLockedHint(QStringLiteral("c2"), true);
-    ASSERT_TRUE(Await([&] { return presence.Read().locked; }));
+    ASSERT_TRUE(AwaitCondition([&] { return presence.Read().locked; }));
     SetLockedHint(QStringLiteral("c2"), false);
-    ASSERT_TRUE(Await([&] { return !presence.Read().locked; }));
+    ASSERT_TRUE(AwaitCondition([&] { return !presence.Read().locked; }));
     // Another session's lock is not this one's. logind's next signal comes after it, so once
     // that is seen the other session's change was heard or dropped.
     SetLockedHint(QStringLiteral("c1"), true);
     PrepareForSleep(true);
-    ASSERT_TRUE(Await([&] { return presence.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return presence.Read().suspending; }));
     EXPECT_FALSE(presence.Read().locked);
 }
 
@@ -267,7 +187,7 @@ TEST_F(LogindPresenceTest, ReadsTheHintAgainWhenOnlyToldThatItChanged) {
         {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
          QStringLiteral("sa{sv}as"),
          QVariantList{sessionInterface, QVariantMap(), QStringList{QStringLiteral("LockedHint")}}});
-    EXPECT_TRUE(Await([&] { return presence.Read().locked; }));
+    EXPECT_TRUE(AwaitCondition([&] { return presence.Read().locked; }));
 }
 
 TEST_F(LogindPresenceTest, AsksForItsOwnSessionWhenTheGivenIdIsStale) {
@@ -283,7 +203,7 @@ TEST_F(LogindPresenceTest, AsksForItsOwnSessionWhenTheGivenIdIsStale) {
     ASSERT_TRUE(presence.followsLock()) << presence.status();
     EXPECT_TRUE(presence.Read().locked);
     SetLockedHint(QStringLiteral("c3"), false);
-    EXPECT_TRUE(Await([&] { return !presence.Read().locked; }));
+    EXPECT_TRUE(AwaitCondition([&] { return !presence.Read().locked; }));
 }
 
 TEST_F(LogindPresenceTest, WithoutLogindSaysWhyAndNothingElse) {
@@ -305,13 +225,13 @@ TEST_F(LogindPresenceTest, FollowsLogindArrivingLateAndForgetsItLeaving) {
 
     ASSERT_NO_FATAL_FAILURE(StartLogind());
     AddSession(QStringLiteral("auto"), true);
-    ASSERT_TRUE(Await([&] { return presence.followsLock(); })) << presence.status();
+    ASSERT_TRUE(AwaitCondition([&] { return presence.followsLock(); })) << presence.status();
     EXPECT_TRUE(presence.Read().locked);
     PrepareForSleep(true);
-    ASSERT_TRUE(Await([&] { return presence.Read().suspending; }));
+    ASSERT_TRUE(AwaitCondition([&] { return presence.Read().suspending; }));
 
     StopLogind();
-    ASSERT_TRUE(Await([&] { return !presence.followsLock(); }));
+    ASSERT_TRUE(AwaitCondition([&] { return !presence.followsLock(); }));
     const PresenceReading reading = presence.Read();
     EXPECT_FALSE(reading.locked);
     EXPECT_FALSE(reading.suspending);

@@ -35,24 +35,15 @@ namespace {
 
 const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
 
-class ScreenSaverLockTest : public ::testing::TestWithParam<ScreenSaverService> {
+class ScreenSaverLockTest
+    : public CSessionBusFixture<::testing::TestWithParam<ScreenSaverService>> {
   protected:
     static void SetUpTestSuite() { CSessionBusMock::SetUpOnce("screen_saver_lock_test"); }
-    static void TearDownTestSuite() { CSessionBusMock::TearDownOnce(); }
 
-    void SetUp() override {
-        if (CSessionBusMock::address().isEmpty()) {
-            GTEST_SKIP() << "no dbus-daemon or no python3-dbusmock";
-        }
-        m_control = CSessionBusMock::Connect();
-        m_bus = CSessionBusMock::Connect();
-        ASSERT_TRUE(m_control.isConnected() && m_bus.isConnected());
-    }
     void TearDown() override {
         m_lock.reset();
         CSessionBusMock::StopMock(m_saver, service());
-        QDBusConnection::disconnectFromBus(m_bus.name());
-        QDBusConnection::disconnectFromBus(m_control.name());
+        CSessionBusFixture::TearDown();
     }
 
     QString service() const { return QString::fromLatin1(GetParam().service); }
@@ -71,15 +62,14 @@ class ScreenSaverLockTest : public ::testing::TestWithParam<ScreenSaverService> 
     }
     // What the screen saver does when the screen locks or unlocks.
     void SetActive(bool active) {
-        CSessionBusMock::Call(
-            m_control, service(), path(), QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Set"),
-            {interface(), QStringLiteral("Active"), QVariant::fromValue(QDBusVariant(active))});
+        Call(service(), path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Set"),
+             {interface(), QStringLiteral("Active"), QVariant::fromValue(QDBusVariant(active))});
         MockCall(QStringLiteral("EmitSignal"), {interface(), QStringLiteral("ActiveChanged"),
                                                 QStringLiteral("b"), QVariantList{active}});
     }
     void MockCall(const QString& method, const QVariantList& arguments) {
-        CSessionBusMock::Call(m_control, service(), path(), kMock, method, arguments);
+        Call(service(), path(), kMock, method, arguments);
     }
 
     CScreenSaverLock& StartLock() {
@@ -89,8 +79,6 @@ class ScreenSaverLockTest : public ::testing::TestWithParam<ScreenSaverService> 
         return *m_lock;
     }
 
-    QDBusConnection m_control{QString()};
-    QDBusConnection m_bus{QString()};
     std::unique_ptr<QProcess> m_saver;
     std::unique_ptr<CScreenSaverLock> m_lock;
 };

@@ -79,15 +79,22 @@ std::unique_ptr<QProcess> CSessionBusMock::StartMock(const QString& name, const 
                    .arg(name, path, interface, body)
                    .toUtf8());
     text.close();
+    return StartDbusmock({QStringLiteral("--template"), file}, name);
+}
+
+std::unique_ptr<QProcess> CSessionBusMock::StartDbusmock(const QStringList& arguments,
+                                                         const QString& name, Bus bus) {
     auto mock = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s_address);
+    environment.insert(bus == Bus::kSystem ? QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")
+                                           : QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       s_address);
     mock->setProcessEnvironment(environment);
     // It logs every call on stdout; its errors go to the test's output.
     mock->setStandardOutputFile(QProcess::nullDevice());
     mock->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mock->start(s_python, {QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                           QStringLiteral("--template"), file});
+    mock->start(s_python,
+                QStringList{QStringLiteral("-m"), QStringLiteral("dbusmock")} + arguments);
     QDBusConnection watcher = Connect();
     const bool up =
         AwaitCondition([&] { return watcher.interface()->isServiceRegistered(name).value(); });

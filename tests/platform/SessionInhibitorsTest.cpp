@@ -8,14 +8,12 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QUuid>
-#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+
+#include "SessionBusMock.h"
 
 #include "platform/linux/InhibitQuery.h"
 #include "platform/linux/MprisWatch.h"
@@ -34,107 +32,34 @@ const QString kKdeName = QStringLiteral("org.kde.Solid.PowerManagement.PolicyAge
 const QString kKdePath = QStringLiteral("/org/kde/Solid/PowerManagement/PolicyAgent");
 const QString kKde = kKdeName;
 
-// Runs the event loop until done() holds or the time is up; true when it held.
-bool Await(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class SessionInhibitorsTest : public ::testing::Test {
+class SessionInhibitorsTest : public CSessionBusFixture<> {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "session_inhibitors_test";
-        static char* argv[] = {name, nullptr};
-        s_app = new QCoreApplication(argc, argv);
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
-        // The python3 first on the path may be one of the user's own, without Debian's modules.
-        for (const QString& python :
-             {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-            QProcess probe;
-            probe.start(python, {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
-            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
-                probe.exitCode() == 0) {
-                s_python = python;
-                break;
-            }
-        }
-        if (s_python.isEmpty()) return;
-        s_daemon = new QProcess;
-        s_daemon->start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address=1")});
-        if (s_daemon->waitForReadyRead(10000)) {
-            s_address = QString::fromLatin1(s_daemon->readLine()).trimmed();
-        }
-    }
-    static void TearDownTestSuite() {
-        if (s_daemon != nullptr) {
-            s_daemon->kill();
-            s_daemon->waitForFinished();
-            delete s_daemon;
-        }
-        delete s_app;
-    }
+    static void SetUpTestSuite() { CSessionBusMock::SetUpOnce("session_inhibitors_test"); }
 
-    void SetUp() override {
-        if (s_address.isEmpty()) GTEST_SKIP() << "no dbus-daemon or no python3-dbusmock";
-        m_control = QDBusConnection::connectToBus(s_address, QUuid::createUuid().toString());
-        m_bus = QDBusConnection::connectToBus(s_address, QUuid::createUuid().toString());
-        ASSERT_TRUE(m_control.isConnected() && m_bus.isConnected());
-    }
     void TearDown() override {
         m_watch.reset();
         m_query.reset();
-        for (auto& mock : m_mocks) Stop(*mock);
-        QDBusConnection::disconnectFromBus(m_bus.name());
-        QDBusConnection::disconnectFromBus(m_control.name());
+        for (auto& [name, mock] : m_mocks) CSessionBusMock::StopMock(mock, name);
+        CSessionBusFixture::TearDown();
     }
 
-    // A dbusmock process owning name, with one object at path; returned once the name is on the
-    // bus. The test's bus is handed to it as the session bus.
-    QProcess& StartMock(const QString& name, const QString& path, const QString& interface) {
-        auto mock = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s_address);
-        mock->setProcessEnvironment(environment);
-        mock->setStandardOutputFile(QProcess::nullDevice());
-        mock->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mock->start(s_python,
-                    {QStringLiteral("-m"), QStringLiteral("dbusmock"), name, path, interface});
-        EXPECT_TRUE(Await([&] { return m_control.interface()->isServiceRegistered(name).value(); }))
-            << name.toStdString() << " did not come up";
-        m_mocks.push_back(std::move(mock));
-        return *m_mocks.back();
+    // A dbusmock process owning name, with one object at path; started once the name is on the
+    // bus. Its process id, 0 when it did not come up.
+    ProcessId StartMock(const QString& name, const QString& path, const QString& interface) {
+        std::unique_ptr<QProcess>& mock = m_mocks[name];
+        mock = CSessionBusMock::StartDbusmock({name, path, interface}, name);
+        return mock ? static_cast<ProcessId>(mock->processId()) : 0;
     }
-    static void Stop(QProcess& mock) {
-        if (mock.state() == QProcess::NotRunning) return;
-        mock.terminate();
-        if (!mock.waitForFinished(5000)) mock.kill();
-        mock.waitForFinished();
-    }
-
-    // A blocking call from the test's own connection; fails the test on an error reply.
-    void Call(const QString& service, const QString& path, const QString& interface,
-              const QString& method, const QVariantList& arguments) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = m_control.call(call, QDBus::Block, 10000);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-            << method.toStdString() << ": " << reply.errorMessage().toStdString();
-    }
+    // Ends the named mock and waits until it has left the bus.
+    void Stop(const QString& name) { CSessionBusMock::StopMock(m_mocks[name], name); }
 
     // A player named org.mpris.MediaPlayer2.<suffix>, in status.
-    QProcess& StartPlayer(const QString& suffix, const QString& status) {
+    ProcessId StartPlayer(const QString& suffix, const QString& status) {
         const QString name = QStringLiteral("org.mpris.MediaPlayer2.") + suffix;
-        QProcess& player = StartMock(name, kPlayerPath, kPlayer);
+        const ProcessId pid = StartMock(name, kPlayerPath, kPlayer);
         Call(name, kPlayerPath, kMock, QStringLiteral("AddProperty"),
              {kPlayer, QStringLiteral("PlaybackStatus"), status});
-        return player;
+        return pid;
     }
     // Changes the status and sends PropertiesChanged, as a player does.
     void SetStatus(const QString& suffix, const QString& status) {
@@ -194,13 +119,7 @@ class SessionInhibitorsTest : public ::testing::Test {
         return m_watch->Read().idleInhibited;
     }
 
-    static inline QCoreApplication* s_app = nullptr;
-    static inline QProcess* s_daemon = nullptr;
-    static inline QString s_address;
-    static inline QString s_python;
-    QDBusConnection m_control{QString()};
-    QDBusConnection m_bus{QString()};
-    std::vector<std::unique_ptr<QProcess>> m_mocks;
+    std::map<QString, std::unique_ptr<QProcess>> m_mocks;
     ProcProcessInfo m_processes;
     CFocusedProgramNote m_focus;
     std::unique_ptr<CMprisWatch> m_watch;
@@ -208,8 +127,7 @@ class SessionInhibitorsTest : public ::testing::Test {
 };
 
 TEST_F(SessionInhibitorsTest, APlayingPlayerCountsOnlyForTheFocusedProgram) {
-    QProcess& player = StartPlayer(QStringLiteral("film"), QStringLiteral("Stopped"));
-    const ProcessId pid = static_cast<ProcessId>(player.processId());
+    const ProcessId pid = StartPlayer(QStringLiteral("film"), QStringLiteral("Stopped"));
     const std::u16string program = m_processes.ExecutableBaseName(pid);
     ASSERT_FALSE(program.empty());
     CMprisWatch& watch = StartWatch();
@@ -232,7 +150,9 @@ TEST_F(SessionInhibitorsTest, APlayingPlayerCountsOnlyForTheFocusedProgram) {
         const bool playing = std::string(status) == "Playing";
         SetStatus(QStringLiteral("film"), QString::fromLatin1(status));
         // Followed from the player's PropertiesChanged.
-        ASSERT_TRUE(Await([&] { return InhibitedWith(FocusedProgram{pid, {}}) == playing; }));
+        ASSERT_TRUE(AwaitCondition([&] {
+            return InhibitedWith(FocusedProgram{pid, {}}) == playing;
+        }));
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             EXPECT_EQ(InhibitedWith(c.focus), playing && c.countsWhilePlaying);
@@ -240,34 +160,32 @@ TEST_F(SessionInhibitorsTest, APlayingPlayerCountsOnlyForTheFocusedProgram) {
     }
 
     // The player leaves the bus while playing.
-    Stop(player);
-    EXPECT_TRUE(Await([&] { return !InhibitedWith(FocusedProgram{pid, program}); }));
+    Stop(QStringLiteral("org.mpris.MediaPlayer2.film"));
+    EXPECT_TRUE(AwaitCondition([&] { return !InhibitedWith(FocusedProgram{pid, program}); }));
 }
 
 TEST_F(SessionInhibitorsTest, FollowsPlayersThatComeLaterAndAnotherProgramsMusic) {
     CMprisWatch& watch = StartWatch();
     EXPECT_NE(watch.status().find("0 on the session bus"), std::string::npos) << watch.status();
     // Music in the background: playing, but the focus is elsewhere.
-    QProcess& music = StartPlayer(QStringLiteral("music"), QStringLiteral("Playing"));
-    const ProcessId musicPid = static_cast<ProcessId>(music.processId());
+    const ProcessId musicPid = StartPlayer(QStringLiteral("music"), QStringLiteral("Playing"));
     SetStatus(QStringLiteral("music"), QStringLiteral("Playing"));
-    ASSERT_TRUE(Await([&] { return InhibitedWith(FocusedProgram{musicPid, {}}); }));
+    ASSERT_TRUE(AwaitCondition([&] { return InhibitedWith(FocusedProgram{musicPid, {}}); }));
     EXPECT_FALSE(InhibitedWith(FocusedProgram{1, u"editor"}));
 
     // A second player, of the focused program, paused and then playing.
-    QProcess& film = StartPlayer(QStringLiteral("film.instance42"), QStringLiteral("Paused"));
-    const ProcessId filmPid = static_cast<ProcessId>(film.processId());
-    ASSERT_TRUE(Await([&] { return watch.settled(); }));
+    const ProcessId filmPid =
+        StartPlayer(QStringLiteral("film.instance42"), QStringLiteral("Paused"));
+    ASSERT_TRUE(AwaitCondition([&] { return watch.settled(); }));
     EXPECT_FALSE(InhibitedWith(FocusedProgram{filmPid, u"film"}));
     SetStatus(QStringLiteral("film.instance42"), QStringLiteral("Playing"));
-    EXPECT_TRUE(Await([&] { return InhibitedWith(FocusedProgram{filmPid, u"film"}); }));
+    EXPECT_TRUE(AwaitCondition([&] { return InhibitedWith(FocusedProgram{filmPid, u"film"}); }));
 }
 
 // A player that names the status among the invalidated properties, without its value: the
 // status is asked again.
 TEST_F(SessionInhibitorsTest, AsksTheStatusAgainWhenOnlyToldThatItChanged) {
-    QProcess& player = StartPlayer(QStringLiteral("quiet"), QStringLiteral("Paused"));
-    const ProcessId pid = static_cast<ProcessId>(player.processId());
+    const ProcessId pid = StartPlayer(QStringLiteral("quiet"), QStringLiteral("Paused"));
     StartWatch();
     ASSERT_FALSE(InhibitedWith(FocusedProgram{pid, {}}));
     const QString name = QStringLiteral("org.mpris.MediaPlayer2.quiet");
@@ -279,7 +197,7 @@ TEST_F(SessionInhibitorsTest, AsksTheStatusAgainWhenOnlyToldThatItChanged) {
          {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
           QStringLiteral("sa{sv}as"),
           QVariantList{kPlayer, QVariantMap(), QStringList{QStringLiteral("PlaybackStatus")}}});
-    EXPECT_TRUE(Await([&] { return InhibitedWith(FocusedProgram{pid, {}}); }));
+    EXPECT_TRUE(AwaitCondition([&] { return InhibitedWith(FocusedProgram{pid, {}}); }));
 }
 
 TEST_F(SessionInhibitorsTest, WithoutPlayersNothingCounts) {
@@ -299,15 +217,15 @@ TEST_F(SessionInhibitorsTest, PowerManagementHasInhibitIsFollowed) {
     EXPECT_FALSE(query.Read().idleInhibited);
 
     PmHold(true);
-    ASSERT_TRUE(Await([&] { return query.Read().idleInhibited; }));
+    ASSERT_TRUE(AwaitCondition([&] { return query.Read().idleInhibited; }));
     PmHold(false);
-    ASSERT_TRUE(Await([&] { return !query.Read().idleInhibited; }));
+    ASSERT_TRUE(AwaitCondition([&] { return !query.Read().idleInhibited; }));
     PmHold(true);
-    ASSERT_TRUE(Await([&] { return query.Read().idleInhibited; }));
+    ASSERT_TRUE(AwaitCondition([&] { return query.Read().idleInhibited; }));
 
     // The power manager leaves: nothing answers, nothing is inhibited.
-    for (auto& mock : m_mocks) Stop(*mock);
-    ASSERT_TRUE(Await([&] { return !query.answering(); }));
+    Stop(kPmName);
+    ASSERT_TRUE(AwaitCondition([&] { return !query.answering(); }));
     EXPECT_FALSE(query.Read().idleInhibited);
 }
 
@@ -329,14 +247,14 @@ TEST_F(SessionInhibitorsTest, KdesPolicyAgentComesFirstAndCountsWhatKeepsTheScre
     for (const auto& c : cases) {
         SCOPED_TRACE(c.held);
         KdeHold(c.held);
-        EXPECT_TRUE(Await([&] { return query.Read().idleInhibited == c.inhibited; }));
+        EXPECT_TRUE(AwaitCondition([&] { return query.Read().idleInhibited == c.inhibited; }));
     }
     // A change told only by the properties, as a newer PolicyAgent does.
     Call(kKdeName, kKdePath, kKde, QStringLiteral("Hold"), {4u});
     Call(kKdeName, kKdePath, kMock, QStringLiteral("EmitSignal"),
          {QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
           QStringLiteral("sa{sv}as"), QVariantList{kKde, QVariantMap(), QStringList()}});
-    EXPECT_TRUE(Await([&] { return query.Read().idleInhibited; }));
+    EXPECT_TRUE(AwaitCondition([&] { return query.Read().idleInhibited; }));
 }
 
 TEST_F(SessionInhibitorsTest, WithNeitherServiceNothingAnswers) {
@@ -349,7 +267,7 @@ TEST_F(SessionInhibitorsTest, WithNeitherServiceNothingAnswers) {
     // One that starts later is asked when it arrives.
     StartPowerManagement();
     PmHold(true);
-    EXPECT_TRUE(Await([&] { return query.answering() && query.Read().idleInhibited; }));
+    EXPECT_TRUE(AwaitCondition([&] { return query.answering() && query.Read().idleInhibited; }));
 }
 
 TEST(SessionInhibitorsNoBusTest, WithoutASessionBusSaysSo) {
