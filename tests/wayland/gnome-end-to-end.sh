@@ -17,8 +17,6 @@ set -euo pipefail
 vesmar=$1 report=$2 test_window=$3 x_helper=$4 extension=$5
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
-uuid="vesmar-focus@vesmar"
-helper_uuid="vesmar-test-helper@vesmar"
 
 for tool in gnome-shell Xwayland dbus-daemon gdbus gsettings; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -41,95 +39,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/gnome-shell/extensions"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS SWAYSOCK \
-  XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XAUTHORITY || true
-# Settings go to a key file in the temporary home, so no dconf service is needed.
-export GSETTINGS_BACKEND=keyfile
-
-# The extension as the build assembled it, installed before the Shell starts, and the helper.
-cp -r "$extension" "$XDG_DATA_HOME/gnome-shell/extensions/$uuid"
-cp -r "$here/gnome/$helper_uuid" "$XDG_DATA_HOME/gnome-shell/extensions/"
+# shellcheck source-path=SCRIPTDIR source=gnome-session.sh
+. "$here/gnome-session.sh"
+gnome_session_home
 # Vesmar's extension starts installed but not enabled, as a user finds it before saying yes.
-gsettings set org.gnome.shell enabled-extensions "['$helper_uuid']"
-gsettings set org.gnome.shell welcome-dialog-last-shown-version "'99'"
-
-# Two private buses that start no services on demand: the Shell runs without them, and each
-# would cost this 2-core machine time.
-cat >"$tmp/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-start_bus() {  # prints the address; the daemon's pid goes to $tmp/$1.pid
-  dbus-daemon --config-file="$tmp/bus.conf" --fork --print-address=1 --print-pid=3 \
-    3>"$tmp/$1.pid" | head -n 1
-}
-system_bus=$(start_bus system)
-pids+=("$(cat "$tmp/system.pid")")
-session_bus=$(start_bus session)
-pids+=("$(cat "$tmp/session.pid")")
-export DBUS_SESSION_BUS_ADDRESS=$session_bus
-# Every call to the extension, to count them at the end: a tick must make none.
-dbus-monitor --session "type='method_call',interface='org.vesmar.FocusedWindow1'" \
-  >"$tmp/calls.log" 2>&1 &
-pids+=("$!")
-
-wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
-  local seconds=$1 what=$2
-  shift 2
-  for ((i = 0; i < seconds * 4; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.25
-  done
-  echo "FAIL: $what within $seconds s"
-  exit 1
-}
-
-DBUS_SYSTEM_BUS_ADDRESS=$system_bus "$python" -m dbusmock --system --template logind \
-  >"$tmp/logind.log" 2>&1 &
-pids+=("$!")
-wait_for 30 "the logind stand-in on the system bus" \
-  gdbus call --address "$system_bus" -d org.freedesktop.login1 -o /org/freedesktop/login1 \
-  -m org.freedesktop.DBus.Peer.Ping
-
+gnome_session_extensions "$extension" "['$helper_uuid']"
+gnome_session_buses
+gnome_session_logind
 wayland="vesmar-gs"
-DBUS_SYSTEM_BUS_ADDRESS=$system_bus gnome-shell --wayland --headless \
-  --virtual-monitor 1280x800 --wayland-display "$wayland" >"$tmp/shell.log" 2>&1 &
-shell_pid=$!
-pids+=("$shell_pid")
-shell() {  # shell OBJECT METHOD ARGS...: one call to the Shell's bus name
-  local object=$1 method=$2
-  shift 2
-  gdbus call --session -d org.gnome.Shell -o "$object" -m "$method" "$@"
-}
-helper() {  # helper METHOD ARGS...: one call to the test helper extension
-  local method=$1
-  shift
-  shell /org/vesmar/TestHelper "org.vesmar.TestHelper1.$method" "$@"
-}
-focus() {  # focus TITLE: gives the window that focus and waits until the Shell says it has it
-  wait_for 30 "the window \"$1\" to appear" sh -c "gdbus call --session -d org.gnome.Shell \
-    -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.Activate '$1' | grep -q true"
-  wait_for 10 "the focus on \"$1\"" sh -c "gdbus call --session -d org.gnome.Shell \
-    -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.FocusedTitle | grep -qF '$1'"
-}
-wait_for 90 "GNOME Shell on the session bus" helper FocusedTitle
-echo "GNOME Shell $(shell /org/gnome/Shell org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion)"
-wait_for 30 "the overview to leave" sh -c "gdbus call --session -d org.gnome.Shell \
-  -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.HideOverview | grep -q true"
+gnome_session_shell "$wayland"
 
 # XWayland's display and key, as the Shell gives them to its own children.
 wait_for 30 "XWayland's display" sh -c "gdbus call --session -d org.gnome.Shell \

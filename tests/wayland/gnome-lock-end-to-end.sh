@@ -20,8 +20,6 @@ set -euo pipefail
 vesmar=$1 report=$2 test_window=$3 extension=$4
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
-uuid="vesmar-focus@vesmar"
-helper_uuid="vesmar-test-helper@vesmar"
 screensaver_service=/usr/share/gnome-shell/org.gnome.ScreenSaver
 
 for tool in gnome-shell dbus-daemon gdbus gsettings gjs; do
@@ -47,96 +45,37 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME/gnome-shell/extensions" \
-  "$XDG_CONFIG_HOME/vesmar"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS DBUS_SYSTEM_BUS_ADDRESS SWAYSOCK \
-  XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XAUTHORITY XDG_SESSION_ID || true
-export GSETTINGS_BACKEND=keyfile
+# shellcheck source-path=SCRIPTDIR source=gnome-session.sh
+. "$here/gnome-session.sh"
+gnome_session_home
+unset XDG_SESSION_ID || true
 
 # Away detection off for the lock: only the lock may keep time from the window.
 settings=$XDG_CONFIG_HOME/vesmar/vesmar.conf
+mkdir -p "$XDG_CONFIG_HOME/vesmar"
 printf '[recording]\naway_after_minutes = 0\n' >"$settings"
 
-cp -r "$extension" "$XDG_DATA_HOME/gnome-shell/extensions/$uuid"
-cp -r "$here/gnome/$helper_uuid" "$XDG_DATA_HOME/gnome-shell/extensions/"
-gsettings set org.gnome.shell enabled-extensions "['$helper_uuid', '$uuid']"
-gsettings set org.gnome.shell welcome-dialog-last-shown-version "'99'"
-
-cat >"$tmp/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-start_bus() {  # prints the address; the daemon's pid goes to $tmp/$1.pid
-  dbus-daemon --config-file="$tmp/bus.conf" --fork --print-address=1 --print-pid=3 \
-    3>"$tmp/$1.pid" | head -n 1
-}
-system_bus=$(start_bus system)
-pids+=("$(cat "$tmp/system.pid")")
-session_bus=$(start_bus session)
-pids+=("$(cat "$tmp/session.pid")")
-export DBUS_SESSION_BUS_ADDRESS=$session_bus
-dbus-monitor --session "type='method_call',interface='org.vesmar.FocusedWindow1'" \
-  >"$tmp/calls.log" 2>&1 &
-pids+=("$!")
-
-wait_for() {  # wait_for SECONDS DESCRIPTION COMMAND...
-  local seconds=$1 what=$2
-  shift 2
-  for ((i = 0; i < seconds * 4; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.25
-  done
-  echo "FAIL: $what within $seconds s"
-  exit 1
-}
-
+gnome_session_extensions "$extension" "['$helper_uuid', '$uuid']"
+gnome_session_buses
 # logind, and GDM with a version new enough for the Shell to offer its lock screen.
-DBUS_SYSTEM_BUS_ADDRESS=$system_bus "$python" -m dbusmock --system --template logind \
-  >"$tmp/logind.log" 2>&1 &
-pids+=("$!")
+gnome_session_logind
 DBUS_SYSTEM_BUS_ADDRESS=$system_bus "$python" -m dbusmock --system org.gnome.DisplayManager \
   /org/gnome/DisplayManager/Manager org.gnome.DisplayManager.Manager >"$tmp/gdm.log" 2>&1 &
 pids+=("$!")
-wait_for 30 "the logind stand-in" gdbus call --address "$system_bus" -d org.freedesktop.login1 \
-  -o /org/freedesktop/login1 -m org.freedesktop.DBus.Peer.Ping
 wait_for 30 "the GDM stand-in" gdbus call --address "$system_bus" -d org.gnome.DisplayManager \
   -o /org/gnome/DisplayManager/Manager -m org.freedesktop.DBus.Peer.Ping
 gdbus call --address "$system_bus" -d org.gnome.DisplayManager \
   -o /org/gnome/DisplayManager/Manager -m org.freedesktop.DBus.Mock.AddProperty \
   org.gnome.DisplayManager.Manager Version "<'43.0'>" >/dev/null
 
-wayland="vesmar-gl"
-DBUS_SYSTEM_BUS_ADDRESS=$system_bus gnome-shell --wayland --headless \
-  --virtual-monitor 1280x800 --wayland-display "$wayland" >"$tmp/shell.log" 2>&1 &
-pids+=("$!")
-helper() {  # helper METHOD ARGS...: one call to the test helper extension
-  local method=$1
-  shift
-  gdbus call --session -d org.gnome.Shell -o /org/vesmar/TestHelper \
-    -m "org.vesmar.TestHelper1.$method" "$@"
-}
 saver() {  # saver METHOD ARGS...: one call to GNOME's screen saver service
   local method=$1
   shift
   gdbus call --session -d org.gnome.ScreenSaver -o /org/gnome/ScreenSaver \
     -m "org.gnome.ScreenSaver.$method" "$@"
 }
-wait_for 90 "GNOME Shell on the session bus" helper FocusedTitle
-wait_for 30 "the overview to leave" sh -c "gdbus call --session -d org.gnome.Shell \
-  -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.HideOverview | grep -q true"
+wayland="vesmar-gl"
+gnome_session_shell "$wayland"
 wait_for 30 "the Shell's screen shield" gdbus call --session -d org.gnome.Shell.ScreenShield \
   -o /org/gnome/ScreenSaver -m org.gnome.ScreenSaver.GetActive
 # What the bus would start on the first call to org.gnome.ScreenSaver.
@@ -159,10 +98,7 @@ echo "PASS: vesmar --diagnose follows Mutter's idle time and GNOME's lock"
 native="Ünïcødé native"
 env "${session_env[@]}" QT_QPA_PLATFORM=wayland "$test_window" "$native" >"$tmp/native.log" 2>&1 &
 pids+=("$!")
-wait_for 30 "the test window" sh -c "gdbus call --session -d org.gnome.Shell \
-  -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.Activate '$native' | grep -q true"
-wait_for 10 "the focus on the test window" sh -c "gdbus call --session -d org.gnome.Shell \
-  -o /org/vesmar/TestHelper -m org.vesmar.TestHelper1.FocusedTitle | grep -qF '$native'"
+focus "$native"
 
 env "${session_env[@]}" "$vesmar" >"$tmp/vesmar.log" 2>&1 &
 vesmar_pid=$!
