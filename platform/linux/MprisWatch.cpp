@@ -159,75 +159,67 @@ void CMprisWatch::Follow(const QString& name, const QString& owner) {
     player.owner = owner;
     if (owner.isEmpty()) {
         // Listed by name only: the owner first, since the signals name it.
-        ++player.pendingCalls;
         QDBusMessage call =
             QDBusMessage::createMethodCall(Latin1(kBusService), Latin1(kBusPath),
                                            Latin1(kBusInterface), QStringLiteral("GetNameOwner"));
         call.setArguments({name});
-        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-        const std::uint64_t generation = player.generation;
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, name, generation](QDBusPendingCallWatcher* finished) {
-                    finished->deleteLater();
-                    const auto found = m_players.find(name);
-                    if (found == m_players.end() || found->second.generation != generation) return;
-                    const QDBusPendingReply<QString> reply = *finished;
-                    if (reply.isError()) {
-                        // Gone between the list and the question.
-                        const bool wasSettled = settled();
-                        m_players.erase(found);
-                        if (!wasSettled && settled()) emit Settled();
-                        return;
-                    }
-                    found->second.owner = reply.value();
-                    AskProcess(name, found->second);
-                    AskStatus(name, found->second);
-                    Finished(name, generation);
-                });
+        Ask(name, player, call, [this, name](Player& known, const QDBusPendingCall& answer) {
+            const QDBusPendingReply<QString> reply = answer;
+            if (reply.isError()) {
+                // Gone between the list and the question.
+                const bool wasSettled = settled();
+                m_players.erase(name);
+                if (!wasSettled && settled()) emit Settled();
+                return;
+            }
+            known.owner = reply.value();
+            AskProcess(name, known);
+            AskStatus(name, known);
+        });
         return;
     }
     AskProcess(name, player);
     AskStatus(name, player);
 }
 
-void CMprisWatch::AskProcess(const QString& name, Player& player) {
+void CMprisWatch::Ask(const QString& name, Player& player, const QDBusMessage& call,
+                      std::function<void(Player&, const QDBusPendingCall&)> handle) {
     ++player.pendingCalls;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    const std::uint64_t generation = player.generation;
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, name, generation, handle = std::move(handle)](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const auto found = m_players.find(name);
+            if (found == m_players.end() || found->second.generation != generation) return;
+            handle(found->second, *finished);
+            Finished(name, generation);
+        });
+}
+
+void CMprisWatch::AskProcess(const QString& name, Player& player) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(Latin1(kBusService), Latin1(kBusPath), Latin1(kBusInterface),
                                        QStringLiteral("GetConnectionUnixProcessID"));
     call.setArguments({player.owner});
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-    const std::uint64_t generation = player.generation;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, name, generation](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                const auto found = m_players.find(name);
-                if (found == m_players.end() || found->second.generation != generation) return;
-                const QDBusPendingReply<std::uint32_t> reply = *finished;
-                if (!reply.isError()) {
-                    found->second.pid = reply.value();
-                    found->second.program = m_processes.ExecutableBaseName(reply.value());
-                }
-                Finished(name, generation);
-            });
+    Ask(name, player, call, [this](Player& known, const QDBusPendingCall& answer) {
+        const QDBusPendingReply<std::uint32_t> reply = answer;
+        if (!reply.isError()) {
+            known.pid = reply.value();
+            known.program = m_processes.ExecutableBaseName(reply.value());
+        }
+    });
 }
 
 void CMprisWatch::AskStatus(const QString& name, Player& player) {
-    ++player.pendingCalls;
     QDBusMessage call = QDBusMessage::createMethodCall(
         player.owner, Latin1(kPlayerPath), Latin1(kPropertiesInterface), QStringLiteral("Get"));
     call.setArguments({Latin1(kPlayerInterface), Latin1(kPlaybackStatus)});
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-    const std::uint64_t generation = player.generation;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, name, generation](QDBusPendingCallWatcher* finished) {
-                finished->deleteLater();
-                const auto found = m_players.find(name);
-                if (found == m_players.end() || found->second.generation != generation) return;
-                const QDBusPendingReply<QDBusVariant> reply = *finished;
-                found->second.playing = !reply.isError() && IsPlaying(reply.value().variant());
-                Finished(name, generation);
-            });
+    Ask(name, player, call, [](Player& known, const QDBusPendingCall& answer) {
+        const QDBusPendingReply<QDBusVariant> reply = answer;
+        known.playing = !reply.isError() && IsPlaying(reply.value().variant());
+    });
 }
 
 void CMprisWatch::Finished(const QString& name, std::uint64_t generation) {

@@ -13,11 +13,14 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -80,6 +83,10 @@ class CMprisWatch : public QObject, public IInhibitorSource {
 
     void OnListed(QDBusPendingCallWatcher* call);
     void Follow(const QString& name, const QString& owner);
+    // Sends call about the named player, counted as pending until its reply; handle gets the
+    // player and the reply unless the name was dropped or changed hands meanwhile.
+    void Ask(const QString& name, Player& player, const QDBusMessage& call,
+             std::function<void(Player&, const QDBusPendingCall&)> handle);
     void AskProcess(const QString& name, Player& player);
     void AskStatus(const QString& name, Player& player);
     void Finished(const QString& name, std::uint64_t generation);
