@@ -23,63 +23,15 @@ for tool in sway wtype swaymsg python3; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 
-tmp=$(mktemp -d /tmp/vesmar-sway-away.XXXXXX)
-chmod 0755 "$tmp"  # sway's user goes through it to its runtime folder
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    "$here/sway-session.sh" stop "$tmp/sway" || true
-    [ -n "${KEEP:-}" ] || rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp"/*.log "$tmp/sway/sway.log"; do
-        [ -f "$log" ] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
-    done
-    exit 1
-}
-
-"$here/sway-session.sh" start "$tmp/sway"
-# shellcheck disable=SC1091
-. "$tmp/sway/session.env"
-
-mkdir -p "$tmp/home/.config/vesmar" "$tmp/run" "$tmp/bin"
-chmod 0700 "$tmp/run"
+# shellcheck source-path=SCRIPTDIR source=sway-test.sh
+. "$here/sway-test.sh" sway-away
+mkdir -p "$tmp/home/.config/vesmar"
 printf '[recording]\naway_after_minutes = 1\n' >"$tmp/home/.config/vesmar/vesmar.conf"
 # A copy under its own name, so that the watching window has an app_id of its own.
 cp "$test_window" "$tmp/bin/vesmar_watcher"
 
-session=(env -i PATH="$PATH" HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8
-    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
-    SWAYSOCK="$SWAYSOCK")
 sway_msg() { swaymsg -s "$SWAYSOCK" "$@" >/dev/null; }
 key() { "${session[@]}" wtype -k Shift_L; }
-
-# The view whose pid is $1; empty until it is mapped.
-view_of() {
-    swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
-import json, sys
-want = int(sys.argv[1])
-def walk(node):
-    if node.get("pid") == want and node.get("shell"):
-        print(node["id"])
-        sys.exit(0)
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        walk(child)
-walk(json.load(sys.stdin))' "$1"
-}
-wait_for_view() {  # wait_for_view PID WHAT: prints the view id
-    local view=""
-    for _ in $(seq 600); do
-        view=$(view_of "$1")
-        [ -n "$view" ] && { echo "$view"; return; }
-        kill -0 "$1" 2>/dev/null || fail "$2 ended before showing a window"
-        sleep 0.1
-    done
-    fail "$2 showed no window"
-}
 
 "${session[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
 vesmar_pid=$!
@@ -96,8 +48,8 @@ pids+=("$typing_pid")
     >"$tmp/watching.log" 2>&1 &
 watching_pid=$!
 pids+=("$watching_pid")
-typing_view=$(wait_for_view "$typing_pid" "the typing window")
-watching_view=$(wait_for_view "$watching_pid" "the watching window")
+read -r typing_view _ < <(wait_for_view "$typing_pid" "the typing window")
+read -r watching_view _ < <(wait_for_view "$watching_pid" "the watching window")
 
 # Input once a second from the focus on, so that every tick of the first part saw some.
 sway_msg "[con_id=$typing_view] focus"

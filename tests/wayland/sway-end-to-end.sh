@@ -17,64 +17,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 command -v sway >/dev/null || { echo "sway is not installed: skipped"; exit 77; }
 
-tmp=$(mktemp -d /tmp/vesmar-sway-e2e.XXXXXX)
-chmod 0755 "$tmp"  # sway's user goes through it to its runtime folder
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    "$here/sway-session.sh" stop "$tmp/sway" || true
-    [ -n "${KEEP:-}" ] || rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp"/*.log "$tmp/sway/sway.log"; do
-        [ -f "$log" ] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
-    done
-    exit 1
-}
-
-"$here/sway-session.sh" start "$tmp/sway"
-"$here/sway-session.sh" xenv "$tmp/sway"
-# shellcheck disable=SC1091
-. "$tmp/sway/session.env"
-[ -n "${DISPLAY:-}" ] || fail "sway started no XWayland"
-
-mkdir -p "$tmp/home" "$tmp/run" "$tmp/bin"
-chmod 0700 "$tmp/run"
+# shellcheck source-path=SCRIPTDIR source=sway-test.sh
+. "$here/sway-test.sh" sway-e2e xwayland
+session+=(DISPLAY="$DISPLAY")
+[ -n "${XAUTHORITY:-}" ] && session+=(XAUTHORITY="$XAUTHORITY")
+disabled=(VESMAR_DISABLE_BACKENDS="${VESMAR_DISABLE_BACKENDS:-}")
 # A copy under its own name, so the XWayland program is told apart by its executable.
 cp "$test_window" "$tmp/bin/vesmar_x_test_window"
 
-session=(env -i PATH="$PATH" HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8
-    XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway WAYLAND_DISPLAY="$WAYLAND_DISPLAY"
-    SWAYSOCK="$SWAYSOCK" DISPLAY="$DISPLAY")
-[ -n "${XAUTHORITY:-}" ] && session+=(XAUTHORITY="$XAUTHORITY")
-disabled=(VESMAR_DISABLE_BACKENDS="${VESMAR_DISABLE_BACKENDS:-}")
-
-# The view whose pid is $1, as "id shell"; empty until it is mapped.
-view_of() {
-    swaymsg -s "$SWAYSOCK" -t get_tree | python3 -c '
-import json, sys
-want = int(sys.argv[1])
-def walk(node):
-    if node.get("pid") == want and node.get("shell"):
-        print(node["id"], node["shell"])
-        sys.exit(0)
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        walk(child)
-walk(json.load(sys.stdin))' "$1"
-}
-wait_for_view() {  # wait_for_view PID WHAT: prints the view id
-    local view=""
-    for _ in $(seq 600); do
-        view=$(view_of "$1")
-        [ -n "$view" ] && { echo "$view"; return; }
-        kill -0 "$1" 2>/dev/null || fail "$2 ended before showing a window"
-        sleep 0.1
-    done
-    fail "$2 showed no window"
-}
 focus() { swaymsg -s "$SWAYSOCK" "[con_id=$1] focus" >/dev/null; }
 
 "${session[@]}" "${disabled[@]}" QTWEBENGINE_DISABLE_SANDBOX=1 "$vesmar" >"$tmp/vesmar.log" 2>&1 &
