@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "report/DurationText.h"
+#include "winapp/ObjectWindowProc.h"
 #include "winapp/PiePainter.h"
 
 namespace vesmar {
@@ -55,7 +56,7 @@ bool CReportPane::Create(HWND parent, int id, HINSTANCE instance) {
     wc.cbSize = sizeof wc;
     if (!GetClassInfoExW(instance, kReportPaneClass, &wc)) {
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &CReportPane::WindowProc;
+        wc.lpfnWndProc = &ObjectWindowProc<CReportPane>;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = kReportPaneClass;
@@ -68,18 +69,6 @@ bool CReportPane::Create(HWND parent, int id, HINSTANCE instance) {
     MakeFonts();
     Relayout();
     return true;
-}
-
-LRESULT CALLBACK CReportPane::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* pane = static_cast<CReportPane*>(create->lpCreateParams);
-        pane->m_hWnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pane));
-    }
-    auto* pane = reinterpret_cast<CReportPane*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (pane == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-    return pane->OnMessage(message, wParam, lParam);
 }
 
 LRESULT CReportPane::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

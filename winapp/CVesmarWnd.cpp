@@ -15,6 +15,7 @@
 #include "winapp/CAboutDlg.h"
 #include "winapp/COptionDialog.h"
 #include "winapp/CSettingsDialog.h"
+#include "winapp/ObjectWindowProc.h"
 #include "winapp/ResourceIds.h"
 
 namespace vesmar {
@@ -85,7 +86,7 @@ bool CVesmarWnd::Create() {
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &CVesmarWnd::WindowProc;
+    wc.lpfnWndProc = &ObjectWindowProc<CVesmarWnd>;
     wc.hInstance = m_hInstance;
     wc.hIcon = m_hIcon;
     wc.hIconSm = m_hSmallIcon;
@@ -284,18 +285,6 @@ LRESULT CVesmarWnd::ColourStatic(HDC dc, HWND control) {
     }
     SetBkColor(dc, kCellColour);
     return reinterpret_cast<LRESULT>(m_hCellBrush);
-}
-
-LRESULT CALLBACK CVesmarWnd::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<CVesmarWnd*>(create->lpCreateParams);
-        self->m_hWnd = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<CVesmarWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->OnMessage(message, wParam, lParam);
 }
 
 LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
