@@ -80,6 +80,21 @@ if [ "$1" = wineserver ]; then
   exec timeout --kill-after=10 "$limit" wineserver "$@"
 fi
 wineserver --persistent=600 >/dev/null 2>&1 || true
+# The first program of a new server starts wine's own services (services.exe, winedevice.exe,
+# explorer.exe...), which inherit its standard output and error and live as long as the server.
+# Given those of a test, they would keep the test's pipe open for ten minutes after it ended.
+# So when this prefix's services are not running yet, a program with nothing to inherit starts
+# them first.
+services_running() {
+  local pid
+  for pid in $(pgrep -u "$(id -u)" -x services.exe); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+if ! services_running; then
+  flock "$WINEPREFIX.lock" timeout 60 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+fi
 
 timeout --kill-after=10 "$limit" "$wine" "$@" 2> >(quiet)
 status=$?
