@@ -19,6 +19,7 @@
 
 #include "ext-idle-notify-v1-server-protocol.h"
 #include "kde-idle-server-protocol.h"
+#include "tests/platform/FakeWaylandDisplay.h"
 #include "tests/support/TempFolder.h"
 #ifdef VESMAR_TEST_DESKTOP_PRESENCE
 #include "platform/desktop/DesktopPresence.h"
@@ -30,45 +31,25 @@ namespace {
 class FakeCompositor {
   public:
     FakeCompositor(bool offerExt, bool offerKde) {
-        // The socket goes into a runtime folder of the test's own.
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
-        m_display = wl_display_create();
-        m_socket = wl_display_add_socket_auto(m_display);
-        wl_global_create(m_display, &wl_seat_interface, 1, this, BindSeat);
+        wl_global_create(m_server.display(), &wl_seat_interface, 1, this, BindSeat);
         if (offerExt) {
-            m_extGlobal =
-                wl_global_create(m_display, &ext_idle_notifier_v1_interface, 1, this, BindExt);
+            m_extGlobal = wl_global_create(m_server.display(), &ext_idle_notifier_v1_interface, 1,
+                                           this, BindExt);
         }
         if (offerKde) {
-            m_kdeGlobal =
-                wl_global_create(m_display, &org_kde_kwin_idle_interface, 1, this, BindKde);
+            m_kdeGlobal = wl_global_create(m_server.display(), &org_kde_kwin_idle_interface, 1,
+                                           this, BindKde);
         }
-        m_thread = std::thread([this] { Loop(); });
+        m_server.Start();
     }
-    ~FakeCompositor() {
-        m_stop = true;
-        m_thread.join();
-        wl_display_destroy_clients(m_display);
-        wl_display_destroy(m_display);
-    }
+    ~FakeCompositor() { m_server.Stop(); }
     FakeCompositor(const FakeCompositor&) = delete;
     FakeCompositor& operator=(const FakeCompositor&) = delete;
 
-    std::string socket() const { return m_socket != nullptr ? m_socket : ""; }
+    std::string socket() const { return m_server.socket(); }
 
     // Runs fn on the compositor's thread, sends what it queued, and returns once that is done.
-    void Run(const std::function<void()>& fn) {
-        std::promise<void> done;
-        {
-            std::lock_guard lock(m_mutex);
-            m_tasks.push_back([&] {
-                fn();
-                wl_display_flush_clients(m_display);
-                done.set_value();
-            });
-        }
-        done.get_future().wait();
-    }
+    void Run(const std::function<void()>& fn) { m_server.Run(fn); }
 
     // The index-th notification asked for (the first is the source's own, later ones its
     // probes) goes idle, or comes back.
@@ -99,7 +80,7 @@ class FakeCompositor {
         });
     }
     void DropClients() {
-        Run([&] { wl_display_destroy_clients(m_display); });
+        Run([&] { wl_display_destroy_clients(m_server.display()); });
     }
 
     // Each notification asked for, in order.
@@ -176,31 +157,11 @@ class FakeCompositor {
         wl_resource_set_implementation(idle, &kIdle, data, nullptr);
     }
 
-    void Loop() {
-        wl_event_loop* loop = wl_display_get_event_loop(m_display);
-        while (!m_stop) {
-            wl_event_loop_dispatch(loop, 5);
-            std::vector<std::function<void()>> tasks;
-            {
-                std::lock_guard lock(m_mutex);
-                tasks.swap(m_tasks);
-            }
-            for (auto& task : tasks) task();
-            wl_display_flush_clients(m_display);
-        }
-    }
-
-    testing::TempFolder m_runtime;
-    wl_display* m_display = nullptr;
-    const char* m_socket = nullptr;
+    CFakeWaylandDisplay m_server;
     wl_global* m_extGlobal = nullptr;
     wl_global* m_kdeGlobal = nullptr;
     std::vector<wl_resource*> m_notifications;  // null once destroyed
     std::vector<std::pair<std::string, std::uint32_t>> m_requests;
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_tasks;
-    std::atomic<bool> m_stop = false;
-    std::thread m_thread;
 };
 
 // The events reach the source's socket a moment after the compositor sent them; a reading takes

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/TextConversion.h"
+#include "tests/platform/FakeWaylandDisplay.h"
 #include "tests/support/TempFolder.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-server-protocol.h"
 
@@ -40,40 +41,20 @@ struct FakeToplevel {
 class FakeCompositor {
   public:
     explicit FakeCompositor(bool offerManager = true) {
-        // The socket goes into a runtime folder of the test's own.
-        ::setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
-        m_display = wl_display_create();
-        m_socket = wl_display_add_socket_auto(m_display);
         if (offerManager) {
-            wl_global_create(m_display, &zwlr_foreign_toplevel_manager_v1_interface, 3, this,
-                             BindManager);
+            wl_global_create(m_server.display(), &zwlr_foreign_toplevel_manager_v1_interface, 3,
+                             this, BindManager);
         }
-        m_thread = std::thread([this] { Loop(); });
+        m_server.Start();
     }
-    ~FakeCompositor() {
-        m_stop = true;
-        m_thread.join();
-        wl_display_destroy_clients(m_display);
-        wl_display_destroy(m_display);
-    }
+    ~FakeCompositor() { m_server.Stop(); }
     FakeCompositor(const FakeCompositor&) = delete;
     FakeCompositor& operator=(const FakeCompositor&) = delete;
 
-    std::string socket() const { return m_socket != nullptr ? m_socket : ""; }
+    std::string socket() const { return m_server.socket(); }
 
     // Runs fn on the compositor's thread, sends what it queued, and returns once that is done.
-    void Run(std::function<void()> fn) {
-        std::promise<void> done;
-        {
-            std::lock_guard lock(m_mutex);
-            m_tasks.push_back([&] {
-                fn();
-                wl_display_flush_clients(m_display);
-                done.set_value();
-            });
-        }
-        done.get_future().wait();
-    }
+    void Run(const std::function<void()>& fn) { m_server.Run(fn); }
 
     int Add(const std::string& title, const std::string& appId, bool activated, int parent = -1) {
         int index = -1;
@@ -103,7 +84,7 @@ class FakeCompositor {
     }
     bool hasClients() {
         bool any = false;
-        Run([&] { any = !wl_list_empty(wl_display_get_client_list(m_display)); });
+        Run([&] { any = !wl_list_empty(wl_display_get_client_list(m_server.display())); });
         return any;
     }
     void Change(int index, const std::function<void(FakeToplevel&)>& change) {
@@ -128,7 +109,7 @@ class FakeCompositor {
         });
     }
     void DropClients() {
-        Run([&] { wl_display_destroy_clients(m_display); });
+        Run([&] { wl_display_destroy_clients(m_server.display()); });
     }
     // Requests received for toplevel handles (all of them destroy requests from this client).
     int releases() const { return m_releases; }
@@ -203,31 +184,11 @@ class FakeCompositor {
         zwlr_foreign_toplevel_handle_v1_send_done(handle);
     }
 
-    void Loop() {
-        wl_event_loop* loop = wl_display_get_event_loop(m_display);
-        while (!m_stop) {
-            wl_event_loop_dispatch(loop, 5);
-            std::vector<std::function<void()>> tasks;
-            {
-                std::lock_guard lock(m_mutex);
-                tasks.swap(m_tasks);
-            }
-            for (auto& task : tasks) task();
-            wl_display_flush_clients(m_display);
-        }
-    }
-
-    testing::TempFolder m_runtime;
-    wl_display* m_display = nullptr;
-    const char* m_socket = nullptr;
+    CFakeWaylandDisplay m_server;
     std::vector<FakeToplevel> m_toplevels;
     std::vector<wl_resource*> m_managers;
     std::unordered_map<wl_resource*, int> m_toplevelOf;
     std::atomic<int> m_releases = 0;
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_tasks;
-    std::atomic<bool> m_stop = false;
-    std::thread m_thread;
 };
 
 // No process and no desktop entry: every app_id names its program itself.
