@@ -68,7 +68,7 @@ quiet() {  # standard error without the note on the missing 32-bit wine
 # The prefix, made once; then the server that outlives each program for ten minutes.
 # What wine says while it makes the prefix is shown only when that fails.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  if ! flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { wineboot --init &&
+  if ! flock -o "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { wineboot --init &&
     wineserver --wait; }' >"$WINEPREFIX.log" 2>&1; then
     quiet <"$WINEPREFIX.log"
     echo "wine-run: cannot make the wine prefix $WINEPREFIX" >&2
@@ -84,7 +84,10 @@ wineserver --persistent=600 >/dev/null 2>&1 || true
 # explorer.exe...), which inherit its standard output and error and live as long as the server.
 # Given those of a test, they would keep the test's pipe open for ten minutes after it ended.
 # So when this prefix's services are not running yet, a program with nothing to inherit starts
-# them first.
+# them first. The look and the start are one step under the prefix's lock: a test that started
+# at the same moment waits until the services are all up, rather than seeing services.exe
+# half-started and starting the rest itself. The lock's descriptor is not handed to wine, whose
+# services would otherwise hold the lock for as long as they run.
 services_running() {
   local pid
   for pid in $(pgrep -u "$(id -u)" -x services.exe); do
@@ -92,9 +95,12 @@ services_running() {
   done
   return 1
 }
+exec {lock}>>"$WINEPREFIX.lock"
+flock "$lock"
 if ! services_running; then
-  flock "$WINEPREFIX.lock" timeout 60 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  timeout 60 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 {lock}>&- || true
 fi
+exec {lock}>&-
 
 timeout --kill-after=10 "$limit" "$wine" "$@" 2> >(quiet)
 status=$?
