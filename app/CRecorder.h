@@ -1,10 +1,9 @@
-// Records the user's time: owns the log folder and what saves to it (the save messages' filter,
-// the log files, the store) and the day cycle with its two tables; runs the sampling tick and
-// the checkpoint; and saves on every way out of the program: the window closed, a signal or the
-// desktop session asking it to end, the application quitting, the desktop's connection lost at
-// a tick, and Qt ending the process when its X11 or Wayland connection breaks. With the desktop's
-// presence source it leaves out time away and locked, keeps each day's timeline, and applies the
-// away threshold from the settings file, read at start and again whenever the file changes.
+// Records the user's time in the Qt program: runs the recording session (the log folder, the
+// day cycle with its two tables, the timeline, the away threshold) on the sampling tick and the
+// checkpoint, reads the settings file again whenever it changes, and saves on every way out of
+// the program: the window closed, a signal or the desktop session asking it to end, the
+// application quitting, the desktop's connection lost at a tick, and Qt ending the process when
+// its X11 or Wayland connection breaks.
 #pragma once
 
 #include <QObject>
@@ -17,15 +16,7 @@
 #include "app/CSettingsWatcher.h"
 #include "app/CVesmarServices.h"
 #include "app/DisplayLossGuard.h"
-#include "app/SaveMessageFilter.h"
-#include "platform/Presence.h"
-#include "platform/UptimeClock.h"
-#include "recording/ActivitySampler.h"
-#include "recording/DayCycle.h"
-#include "storage/DailyLogFile.h"
-#include "storage/DailyLogStore.h"
-#include "storage/LogLocation.h"
-#include "storage/TimelineWriter.h"
+#include "app/RecordingSession.h"
 
 class QGuiApplication;
 
@@ -53,12 +44,10 @@ class CRecorder : public QObject {
     // that judge by it; it must outlive the recorder too.
     void UsePresence(IPresence* presence, const IUptimeClock* uptime,
                      CFocusedProgramNote* focus = nullptr) {
-        m_pPresence = presence;
-        m_pUptime = uptime;
-        m_sampler.NoteFocusIn(focus);
+        m_session.UsePresence(presence, uptime, focus);
     }
     // Before Start. The settings file to read and watch; without one the defaults hold.
-    void UseSettingsFile(std::u16string path) { m_strSettingsPath = std::move(path); }
+    void UseSettingsFile(std::u16string path) { m_session.UseSettingsFile(std::move(path)); }
 
     // The start of recording, in order: the log folder, the files and store the tables are saved
     // to and loaded from, the timeline, the day cycle (which loads today's files into its two
@@ -96,14 +85,14 @@ class CRecorder : public QObject {
     void EndAtRequest();
 
     // Nothing before Start.
-    const CDayCycle* dayCycle() const { return m_pDayCycle.get(); }
-    const std::u16string& logDir() const { return m_strLogDir; }
+    const CDayCycle* dayCycle() const { return m_session.dayCycle(); }
+    const std::u16string& logDir() const { return m_session.logDir(); }
     // Valid after Start.
-    const CLogLocation& location() const { return *m_pLocation; }
-    CDailyLogFiles& logFiles() { return *m_pLogFiles; }
+    const CLogLocation& location() const { return m_session.location(); }
+    CDailyLogFiles& logFiles() { return m_session.logFiles(); }
     int timerId() const { return m_nTimerID; }
     int checkpointTimerId() const { return m_nCheckpointTimerID; }
-    bool stopped() const { return m_bStopped; }
+    bool stopped() const { return m_session.finished(); }
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -112,30 +101,13 @@ class CRecorder : public QObject {
   private:
     // Qt is about to end the process: the files are saved, without a box.
     void SaveBeforeQtEnds(DisplayLoss loss);
-    // A timeline that could not be written is said once on stderr; the totals are unaffected.
-    void TellTimelineFailure();
 
     CVesmarServices m_services;
-    CActivitySampler m_sampler;
-    CSaveMessageFilter m_saveMessages;
+    CRecordingSession m_session;
 
     int m_nElapse = kElapseMs;
     int m_nTimerID = 0;
     int m_nCheckpointTimerID = 0;
-    std::u16string m_strLogDir;
-
-    // Made by Start once the log folder is known, in this order of dependence.
-    std::unique_ptr<CLogLocation> m_pLocation;
-    std::unique_ptr<CDailyLogFiles> m_pLogFiles;
-    std::unique_ptr<CDailyLogStore> m_pStore;
-    std::unique_ptr<CTimelineWriter> m_pTimeline;
-    std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
-    bool m_bStopped = false;
-
-    IPresence* m_pPresence = nullptr;
-    const IUptimeClock* m_pUptime = nullptr;
-    bool m_bTimelineFailureTold = false;
-    std::u16string m_strSettingsPath;
     std::unique_ptr<CSettingsWatcher> m_pSettingsWatcher;
 
     QPointer<QWidget> m_pWindow;  // the window whose closing stops recording

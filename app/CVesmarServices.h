@@ -5,11 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/Clock.h"
-#include "platform/FileSystem.h"
-#include "platform/MessageSink.h"
-#include "platform/UserFolders.h"
-#include "platform/WindowSystem.h"
+#include "app/RecordingSession.h"
 
 namespace vesmar {
 
@@ -20,13 +16,9 @@ struct AutostartHooks {
     std::function<QString(bool)> set;
 };
 
-struct CVesmarServices {
-    const IClock& clock;
-    IWindowSystem& windows;
-    IProcessInfo& processes;
-    const IUserFolders& folders;
-    IFileSystem& files;
-    IMessageSink& messages;
+// The recording's services (clock, windows, processes, folders, files, messages), and those of
+// the window.
+struct CVesmarServices : RecordingServices {
     // True once the connection to the display is gone; then the recorder saves and the program
     // quits at the next tick, and no box is shown any more. Empty: never.
     std::function<bool()> displayLost;

@@ -13,8 +13,8 @@ int CVesmarWinApp::Run() {
     InitCommonControlsEx(&controls);
     CGdiplusSession gdiplus;
 
-    const WinRecorderServices services{m_system.Clock(),   m_desktop.windows, m_system.Processes(),
-                                       m_system.Folders(), m_system.Files(),  m_desktop.messages};
+    const RecordingServices services{m_system.Clock(),   m_desktop.windows, m_system.Processes(),
+                                     m_system.Folders(), m_system.Files(),  m_desktop.messages};
     // The recorder outlives the window, and saves on every way out.
     CWinRecorder recorder(services);
     recorder.UsePresence(m_desktop.presence, &m_system.UptimeClock());

@@ -1,8 +1,7 @@
-// Records the user's time in the Windows program: owns the log folder and what saves to it (the
-// save messages' filter, the log files, the store, the timeline) and the day cycle with its two
-// tables; runs the sampling tick every 3 s and the checkpoint every minute on timers of the main
-// window; applies the away threshold of the settings file, read at start and again whenever the
-// file changes; and saves on every way out (the window closed, the session ending).
+// Records the user's time in the Windows program: runs the recording session (the log folder, the
+// day cycle with its two tables, the timeline, the away threshold) on timers of the main window,
+// the sampling tick every 3 s and the checkpoint every minute; reads the settings file again
+// whenever it changes; and saves on every way out (the window closed, the session ending).
 #pragma once
 
 #include <windows.h>
@@ -12,31 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/SaveMessageFilter.h"
-#include "platform/Clock.h"
-#include "platform/FileSystem.h"
-#include "platform/Presence.h"
-#include "platform/UptimeClock.h"
-#include "platform/UserFolders.h"
-#include "platform/WindowSystem.h"
-#include "recording/ActivitySampler.h"
-#include "recording/DayCycle.h"
-#include "storage/DailyLogFile.h"
-#include "storage/DailyLogStore.h"
-#include "storage/LogLocation.h"
-#include "storage/TimelineWriter.h"
+#include "app/RecordingSession.h"
 
 namespace vesmar {
-
-// The system services the recorder works with; each must outlive it.
-struct WinRecorderServices {
-    const IClock& clock;
-    IWindowSystem& windows;
-    IProcessInfo& processes;
-    const IUserFolders& folders;
-    IFileSystem& files;
-    IMessageSink& messages;
-};
 
 class CWinRecorder {
   public:
@@ -46,7 +23,7 @@ class CWinRecorder {
     static constexpr UINT_PTR kTickTimerId = 1;
     static constexpr UINT_PTR kCheckpointTimerId = 2;
 
-    explicit CWinRecorder(const WinRecorderServices& services);
+    explicit CWinRecorder(const RecordingServices& services);
     // Saves as Stop does, unless that has run.
     ~CWinRecorder();
     CWinRecorder(const CWinRecorder&) = delete;
@@ -55,10 +32,9 @@ class CWinRecorder {
     // Before Start: who tells that the user is away, locked or asleep (may be null), and the
     // settings file to read and watch (empty: the defaults hold).
     void UsePresence(IPresence* presence, const IUptimeClock* uptime) {
-        m_pPresence = presence;
-        m_pUptime = uptime;
+        m_session.UsePresence(presence, uptime);
     }
-    void UseSettingsFile(std::u16string path) { m_strSettingsPath = std::move(path); }
+    void UseSettingsFile(std::u16string path) { m_session.UseSettingsFile(std::move(path)); }
 
     // The log folder, the store, the timeline, the day cycle (which loads today's files), the
     // settings, then the two timers on window. Call once.
@@ -76,39 +52,25 @@ class CWinRecorder {
     bool Save(SaveOrigin origin);
 
     // From now on no box: the session is ending, nobody will answer one.
-    void SetQuiet() { m_saveMessages.SetQuiet(); }
+    void SetQuiet() { m_session.SetQuiet(); }
 
     // The end of recording: held ticks credited, the tables saved, the timers stopped. Runs
     // once; asked while an earlier save's box is open it does nothing, and is asked again later.
     void Stop();
 
-    const CDayCycle* dayCycle() const { return m_pDayCycle.get(); }
-    const CLogLocation& location() const { return *m_pLocation; }
-    CDailyLogFiles& logFiles() { return *m_pLogFiles; }
-    const std::u16string& logDir() const { return m_strLogDir; }
-    bool stopped() const { return m_bStopped; }
+    const CDayCycle* dayCycle() const { return m_session.dayCycle(); }
+    const CLogLocation& location() const { return m_session.location(); }
+    CDailyLogFiles& logFiles() { return m_session.logFiles(); }
+    const std::u16string& logDir() const { return m_session.logDir(); }
+    bool stopped() const { return m_session.finished(); }
 
   private:
     // The settings file's size and time of last change; all zero when it is missing.
     std::uint64_t SettingsStamp() const;
-    void TellTimelineFailure();
 
-    WinRecorderServices m_services;
-    CActivitySampler m_sampler;
-    CSaveMessageFilter m_saveMessages;
+    CRecordingSession m_session;
     HWND m_hWnd = nullptr;
-    std::u16string m_strLogDir;
-    std::unique_ptr<CLogLocation> m_pLocation;
-    std::unique_ptr<CDailyLogFiles> m_pLogFiles;
-    std::unique_ptr<CDailyLogStore> m_pStore;
-    std::unique_ptr<CTimelineWriter> m_pTimeline;
-    std::unique_ptr<CDayCycle> m_pDayCycle;
-    IPresence* m_pPresence = nullptr;
-    const IUptimeClock* m_pUptime = nullptr;
-    std::u16string m_strSettingsPath;
     std::uint64_t m_nSettingsStamp = 0;
-    bool m_bTimelineFailureTold = false;
-    bool m_bStopped = false;
 };
 
 }  // namespace vesmar
