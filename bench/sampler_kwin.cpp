@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <QString>
-#include <ctime>
 
+#include "bench/TickCost.h"
 #include "platform/kde/KWinWindowSystem.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "recording/ActivitySampler.h"
@@ -14,8 +14,6 @@
 
 namespace vesmar {
 namespace {
-
-double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 const QString kUuid = QStringLiteral("{f8e412a2-4377-4d62-b9b9-ff1b6b9c05fb}");
 

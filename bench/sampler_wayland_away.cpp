@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include "bench/TickCost.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixUptimeClock.h"
 #include "platform/linux/ProcProcessInfo.h"
@@ -21,14 +21,11 @@
 #include "platform/wlroots/DesktopEntries.h"
 #include "platform/wlroots/WlrootsWindowSystem.h"
 #include "recording/ActivitySampler.h"
-#include "recording/DayCycle.h"
 
 namespace vesmar {
 namespace {
 
 enum class Backend { kSway, kWlroots };
-
-double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -54,13 +51,6 @@ std::unique_ptr<IDesktopBackend> OpenBackend(Backend backend, std::string& whyNo
     return windows;
 }
 
-// A store that keeps nothing: the day cycle's ticks without its saves.
-class NoStore : public IDayStore {
-  public:
-    void SaveDay(const UsageTablePair&, TimeValue) override {}
-    void LoadDay(UsageTablePair&, TimeValue) override {}
-};
-
 // One tick of the day cycle through the backend, without (0) and with (1) the away detection.
 // Nobody gives input during the run, so with the detection the ticks are held, the path that
 // costs the most, and the source renews its probe about once a second.
@@ -81,17 +71,9 @@ void BM_DayCycleTick(benchmark::State& state) {
     PosixClock clock;
     ProcProcessInfo processes;
     CActivitySampler sampler(*windows, processes);
-    NoStore store;
     const bool away = state.range(1) != 0;
-    CDayCycle cycle(clock, store, sampler,
-                    away ? PresenceSources{&presence, &uptime, nullptr} : PresenceSources{});
-    cycle.SetAwayAfterMinutes(kMaxAwayAfterMinutes);
-    cycle.Start();
-
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state) cycle.OnTimer(3000);
-    state.counters["process_cpu_us_per_tick"] =
-        (ProcessCpuSeconds() - cpuBefore) * 1e6 / double(state.iterations());
+    MeasureDayCycleTicks(state, clock, sampler,
+                         away ? PresenceSources{&presence, &uptime, nullptr} : PresenceSources{});
 }
 BENCHMARK(BM_DayCycleTick)
     ->ArgNames({"backend", "away"})

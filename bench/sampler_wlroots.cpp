@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
+#include "bench/TickCost.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/wlroots/DesktopEntries.h"
 #include "platform/wlroots/WlrootsWindowSystem.h"
@@ -21,8 +21,6 @@ namespace vesmar {
 namespace {
 
 constexpr int kTicksPerHour = 3600 / 3;
-
-double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);

@@ -2,16 +2,15 @@
 // the CPU time of an hour of ticks (1,200), in this process and in the X server.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 
+#include "bench/TickCost.h"
 #include "platform/linux/PosixClock.h"
 #include "platform/linux/PosixUptimeClock.h"
 #include "platform/linux/ProcProcessInfo.h"
 #include "platform/x11/XcbPresence.h"
 #include "platform/x11/XcbWindowSystem.h"
 #include "recording/ActivitySampler.h"
-#include "recording/DayCycle.h"
 #include "recording/UsageTable.h"
 #include "tests/platform/XTestClient.h"
 #include "tests/platform/XvfbServer.h"
@@ -29,9 +28,6 @@ constexpr char kXtermTitle[] =
     "\x1B$(CGQ1[\x1B(B \x1B$(CC\"\x1B(B \x1B$(BCfJ8\x1B(B \x1B$(BF|K\\8l\x1B(B \x1B)I\xB6\xC5 "
     "\x1B-B\xA3\x1B-A\xF3"
     "d\x1B-B\xBC \x1B-L\xBF\xE0\xD8\xD2\xD5\xE2";
-
-// Processor time of this process, user and system, as std::clock counts it on Linux.
-double ProcessCpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 // A desktop of a few windows with the scene's window active, the way a window manager leaves it.
 struct Desktop {
@@ -120,13 +116,6 @@ void BM_HourOfTicks(benchmark::State& state) {
 }
 BENCHMARK(BM_HourOfTicks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A store that keeps nothing: the day cycle's ticks without its saves.
-class NoStore : public IDayStore {
-  public:
-    void SaveDay(const UsageTablePair&, TimeValue) override {}
-    void LoadDay(UsageTablePair&, TimeValue) override {}
-};
-
 // One whole tick of the day cycle, the day check included, without (0) and with (1) the away
 // detection: the MIT-SCREEN-SAVER query and the uptime clocks. Nobody gives input during the
 // run, so the ticks with detection are held, the path that costs the most.
@@ -142,17 +131,9 @@ void BM_DayCycleTick(benchmark::State& state) {
     PosixClock clock;
     ProcProcessInfo processes;
     CActivitySampler sampler(windows, processes);
-    NoStore store;
     const bool away = state.range(0) != 0;
-    CDayCycle cycle(clock, store, sampler,
-                    away ? PresenceSources{&presence, &uptime, nullptr} : PresenceSources{});
-    cycle.SetAwayAfterMinutes(kMaxAwayAfterMinutes);
-    cycle.Start();
-
-    const double cpuBefore = ProcessCpuSeconds();
-    for (auto _ : state) cycle.OnTimer(3000);
-    state.counters["process_cpu_us_per_tick"] =
-        (ProcessCpuSeconds() - cpuBefore) * 1e6 / double(state.iterations());
+    MeasureDayCycleTicks(state, clock, sampler,
+                         away ? PresenceSources{&presence, &uptime, nullptr} : PresenceSources{});
 }
 BENCHMARK(BM_DayCycleTick)->ArgName("away")->Arg(0)->Arg(1);
 
