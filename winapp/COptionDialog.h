@@ -18,7 +18,13 @@ class COptionDialog {
     INT_PTR DoModal(HINSTANCE instance, HWND owner);
 
   private:
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend INT_PTR CALLBACK ObjectDialogProc(HWND, UINT, WPARAM, LPARAM);
+    void OnInit(HWND dialog) { DoDataExchange(dialog, false); }
+    bool OnOk(HWND dialog) {
+        DoDataExchange(dialog, true);
+        return true;
+    }
     // Between the members and the boxes: into the boxes, or (save) out of them.
     void DoDataExchange(HWND dialog, bool bSaveAndValidate);
 };

@@ -5,7 +5,7 @@
 #include "platform/TextConversion.h"
 #include "recording/AwayDecision.h"
 #include "storage/SettingsFile.h"
-#include "winapp/CenterDialog.h"
+#include "winapp/ObjectDialog.h"
 #include "winapp/ResourceIds.h"
 
 namespace vesmar {
@@ -20,30 +20,7 @@ std::wstring CSettingsDialog::ChoiceText(int minutes) {
 }
 
 INT_PTR CSettingsDialog::DoModal(HINSTANCE instance, HWND owner) {
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner,
-                           &CSettingsDialog::DialogProc, reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK CSettingsDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        reinterpret_cast<CSettingsDialog*>(lParam)->OnInit(dialog);
-        CenterDialog(dialog);
-        return TRUE;
-    }
-    auto* self = reinterpret_cast<CSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    if (self == nullptr || message != WM_COMMAND) return FALSE;
-    switch (LOWORD(wParam)) {
-        case IDOK:
-            if (self->OnOk(dialog)) EndDialog(dialog, IDOK);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
-    }
+    return RunObjectDialog(*this, instance, IDD_SETTINGS, owner);
 }
 
 void CSettingsDialog::OnInit(HWND dialog) {

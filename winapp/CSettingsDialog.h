@@ -32,7 +32,8 @@ class CSettingsDialog {
     static std::wstring ChoiceText(int minutes);
 
   private:
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend INT_PTR CALLBACK ObjectDialogProc(HWND, UINT, WPARAM, LPARAM);
     void OnInit(HWND dialog);
     bool OnOk(HWND dialog);
 
