@@ -16,7 +16,7 @@
 #include "app/CSettingsWatcher.h"
 #include "app/CVesmarServices.h"
 #include "app/DisplayLossGuard.h"
-#include "app/RecordingSession.h"
+#include "appcore/RecordingSession.h"
 
 class QGuiApplication;
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/RecordingSession.h"
+#include "appcore/RecordingSession.h"
 
 namespace vesmar {
 

@@ -6,9 +6,11 @@
 #   report/ (with cli/)      report/, storage/, recording/, platform/*.h
 #   platform/*.h, *.cpp      platform/*.h: the interfaces name no implementation
 #   platform/<folder>/       platform/, and headers generated beside it (no folder)
-#   app/                     app/, report/, storage/, recording/, platform/*.h, platform/desktop/
-#   winapp/                  winapp/, app/SaveMessageFilter.h, app/RecordingSession.h, report/,
-#                            storage/, recording/, platform/*.h, platform/windows/
+#   appcore/                 appcore/, report/, storage/, recording/, platform/*.h
+#   app/                     app/, appcore/, report/, storage/, recording/, platform/*.h,
+#                            platform/desktop/
+#   winapp/                  winapp/, appcore/, report/, storage/, recording/, platform/*.h,
+#                            platform/windows/
 # "platform/*.h" is a header directly in platform/, not in one of its folders. The core layers
 # and platform's interfaces also include no Qt, X11, Wayland or POSIX header. tests/ and bench/
 # may include anything.
@@ -24,8 +26,9 @@ set(rules
   "recording|recording/|${interfaces}|yes"
   "storage|storage/|recording/|${interfaces}|yes"
   "report|report/|storage/|recording/|${interfaces}|yes"
-  "app|app/|report/|storage/|recording/|${interfaces}|platform/desktop/|no"
-  "winapp|winapp/|app/SaveMessageFilter\\.h|app/RecordingSession\\.h|report/|storage/|recording/|${interfaces}|platform/windows/|no")
+  "appcore|appcore/|report/|storage/|recording/|${interfaces}|yes"
+  "app|app/|appcore/|report/|storage/|recording/|${interfaces}|platform/desktop/|no"
+  "winapp|winapp/|appcore/|report/|storage/|recording/|${interfaces}|platform/windows/|no")
 
 set(failures "")
 function(check_files files allowed bar_system)

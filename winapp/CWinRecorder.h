@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/RecordingSession.h"
+#include "appcore/RecordingSession.h"
 
 namespace vesmar {
 

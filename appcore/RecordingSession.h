@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/SaveMessageFilter.h"
+#include "appcore/SaveMessageFilter.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageSink.h"

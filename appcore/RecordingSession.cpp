@@ -1,4 +1,4 @@
-#include "app/RecordingSession.h"
+#include "appcore/RecordingSession.h"
 
 #include "platform/Logger.h"
 #include "platform/TextConversion.h"

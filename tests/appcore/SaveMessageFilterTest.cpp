@@ -1,6 +1,6 @@
 // Which save failures open a box and which go to the log line, alone and in front of the day
 // cycle as the program stacks them.
-#include "app/SaveMessageFilter.h"
+#include "appcore/SaveMessageFilter.h"
 
 #include <gtest/gtest.h>
 

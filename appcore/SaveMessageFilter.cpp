@@ -1,4 +1,4 @@
-#include "app/SaveMessageFilter.h"
+#include "appcore/SaveMessageFilter.h"
 
 namespace vesmar {
 
