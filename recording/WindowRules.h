@@ -35,10 +35,10 @@ struct RuleVerdict {
     int line = 0;  // the rule that decided, 0 when none matched
 };
 
-class CWindowRules {
+class CWindowRules : public IWindowFilter {
   public:
     CWindowRules();
-    ~CWindowRules();
+    ~CWindowRules() override;
     CWindowRules(CWindowRules&&) noexcept;
     CWindowRules& operator=(CWindowRules&&) noexcept;
     CWindowRules(const CWindowRules&) = delete;
@@ -59,7 +59,7 @@ class CWindowRules {
 
     // keys as a tick may credit them: nothing for a skipped window, the caption replaced by
     // kHiddenCaption for a hidden one.
-    std::optional<WindowKeys> Apply(WindowKeys keys) const;
+    std::optional<WindowKeys> Apply(WindowKeys keys) const override;
 
   private:
     struct Rule;
