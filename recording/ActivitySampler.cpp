@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace vesmar {
 namespace {
@@ -52,6 +53,7 @@ void CActivitySampler::Sample(CUsageTable& captions, CUsageTable& filenames,
 std::optional<WindowKeys> CActivitySampler::ReadForeground() {
     // Once per tick, before the questions: what the desktop said since the last one.
     m_windows.Poll();
+    m_bLastSkipped = false;
     WindowId window = m_windows.ForegroundWindow();
     if (window == 0) {
         if (m_pFocusNote != nullptr) m_pFocusNote->Set(std::nullopt);
@@ -68,7 +70,10 @@ std::optional<WindowKeys> CActivitySampler::ReadForeground() {
     }
     keys.caption = CutCaption(UpToZero(m_windows.Caption(window)));
     if (m_pFocusNote != nullptr) m_pFocusNote->Set(FocusedProgram{pid, keys.program});
-    return keys;
+    if (m_pFilter == nullptr) return keys;
+    std::optional<WindowKeys> kept = m_pFilter->Apply(std::move(keys));
+    m_bLastSkipped = !kept;
+    return kept;
 }
 
 std::u16string CActivitySampler::GetProcessBaseName(ProcessId pid) {

@@ -20,6 +20,14 @@ struct WindowKeys {
     bool operator==(const WindowKeys&) const = default;
 };
 
+// What a tick may record of a window (the user's rules): keys as they may be credited, or
+// nothing when the window is not to be recorded at all.
+class IWindowFilter {
+  public:
+    virtual ~IWindowFilter() = default;
+    virtual std::optional<WindowKeys> Apply(WindowKeys keys) const = 0;
+};
+
 class CActivitySampler {
   public:
     // Both services must outlive the sampler.
@@ -30,9 +38,17 @@ class CActivitySampler {
     // executable base name in filenames. No foreground window: nothing is credited.
     void Sample(CUsageTable& captions, CUsageTable& filenames, std::int32_t elapseMs);
 
-    // The keys Sample would credit, or nothing when no window has the focus. Polls the window
-    // system first, so it is called once per tick.
+    // The keys Sample would credit, or nothing when no window has the focus or the filter
+    // skips it. Polls the window system first, so it is called once per tick.
     std::optional<WindowKeys> ReadForeground();
+
+    // Whether the last ReadForeground found a window that the filter skipped: that tick is not
+    // recorded at all, not even as time at no window.
+    bool lastSkipped() const { return m_bLastSkipped; }
+
+    // Every ReadForeground from now on passes the window through filter. filter must outlive
+    // the sampler; null records every window as it is.
+    void UseFilter(const IWindowFilter* filter) { m_pFilter = filter; }
 
     // The seconds one tick of elapseMs credits.
     static std::int64_t CreditOf(std::int32_t elapseMs) {
@@ -53,6 +69,8 @@ class CActivitySampler {
     IWindowSystem& m_windows;
     IProcessInfo& m_processes;
     CFocusedProgramNote* m_pFocusNote = nullptr;
+    const IWindowFilter* m_pFilter = nullptr;
+    bool m_bLastSkipped = false;
 };
 
 }  // namespace vesmar

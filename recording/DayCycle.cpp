@@ -87,7 +87,10 @@ void CDayCycle::OnTimer(std::int32_t elapseMs) {
                                                              : PresenceState::kAsleep;
             break;
     }
-    Push(std::move(run));
+    // A window the user's rules skip leaves no trace of the tick: no table, no timeline.
+    const bool windowRead =
+        seen.verdict != TickVerdict::kLocked && seen.verdict != TickVerdict::kAsleep;
+    if (!(windowRead && m_sampler.lastSkipped())) Push(std::move(run));
     Drain();
 }
 

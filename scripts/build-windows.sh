@@ -17,6 +17,8 @@ if command -v ccache >/dev/null; then configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=
 if [ -n "${VESMAR_LINUX_BUILD_DIR:-}" ]; then
   configure+=(-DVESMAR_LINUX_BUILD_DIR="$(realpath "$VESMAR_LINUX_BUILD_DIR")")
 fi
+# PCRE2, which the rules are matched with, is built from its checked source.
+configure+=(-DVESMAR_PCRE2_SOURCE="$(scripts/fetch-pcre2.sh "$root/build/third-party")")
 cmake -S . -B build/windows "${configure[@]}" "$@"
 cmake --build build/windows -j "${VESMAR_JOBS:-$(nproc)}"
 

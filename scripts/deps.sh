@@ -18,6 +18,7 @@ set -euo pipefail
 # Building Vesmar.
 build=(
   g++ cmake ninja-build pkg-config nlohmann-json3-dev
+  libpcre2-dev                   # the skip and hide rules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev
   libqt6opengl6-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev

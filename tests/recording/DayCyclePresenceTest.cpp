@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConversion.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
@@ -266,6 +267,48 @@ TEST_F(DayCyclePresenceTest, VideoHoldingTheInhibitorKeepsCounting) {
     presence.reading.idleInhibited = true;
     IdleTicks(100);
     EXPECT_EQ(Seconds(cycle.captions(), u"Report.odt"), 300);
+}
+
+// Skips the mail program's windows and hides the writer's captions, as the user's rules do.
+class SkipMailHideWriter : public IWindowFilter {
+  public:
+    std::optional<WindowKeys> Apply(WindowKeys keys) const override {
+        if (keys.program == u"mail") return std::nullopt;
+        if (keys.program == u"writer") keys.caption = u"(hidden)";
+        return keys;
+    }
+};
+
+TEST_F(DayCyclePresenceTest, FilteredWindowsLeaveNoTraceInTablesFilesOrTimeline) {
+    SkipMailHideWriter filter;
+    sampler.UseFilter(&filter);
+    cycle.Start();
+    InputTicks(4);
+    desktop.foreground = 2;
+    InputTicks(5);
+    IdleTicks(30);  // away at the skipped window: not recorded either
+    desktop.foreground = 1;
+    InputTicks(2);
+    ASSERT_TRUE(cycle.SaveNow());
+
+    EXPECT_EQ(FileSeconds(u"09_03_27", kCaptionKind, u"(hidden)"), 18);
+    EXPECT_EQ(FileSeconds(u"09_03_27", kFilenameKind, u"writer"), 18);
+    for (const auto& [path, bytes] : files.files) {
+        for (std::u16string_view text : {u"Report.odt", u"Inbox", u"mail"}) {
+            const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            const std::string_view utf16(reinterpret_cast<const char*>(text.data()),
+                                         text.size() * 2);
+            EXPECT_EQ(file.find(utf16), std::string_view::npos) << "in " << ToUtf8(path);
+        }
+    }
+    std::int64_t active = 0;
+    for (const StoredPiece& p : sink.pieces) {
+        EXPECT_EQ(p.program, u"writer");
+        EXPECT_EQ(p.caption, u"(hidden)");
+        active += p.state == PresenceState::kActive ? p.end - p.start : 0;
+    }
+    EXPECT_EQ(active, 18);
+    EXPECT_EQ(TimelineSeconds(PresenceState::kAway), 0);
 }
 
 }  // namespace
