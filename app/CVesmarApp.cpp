@@ -14,7 +14,7 @@
 #include "platform/SystemServices.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopPresence.h"
-#include "storage/SettingsFile.h"
+#include "appcore/SettingsFile.h"
 
 namespace vesmar {
 namespace {
