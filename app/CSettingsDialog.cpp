@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/DialogUnits.h"
-#include "storage/SettingsFile.h"
+#include "appcore/SettingsFile.h"
 
 namespace vesmar {
 
@@ -73,12 +73,6 @@ void CSettingsDialog::accept() {
         return;
     }
     QDialog::accept();
-}
-
-bool CSettingsDialog::SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path,
-                                           int minutes, std::string& error) {
-    return SaveSetting(files, path, "recording", "away_after_minutes", std::to_string(minutes),
-                       error);
 }
 
 }  // namespace vesmar

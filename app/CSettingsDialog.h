@@ -25,13 +25,6 @@ class CSettingsDialog : public QDialog {
     // and the dialog stays open.
     int DoModal();
 
-    // Writes minutes (0 for off) as [recording] away_after_minutes into the file at path, every
-    // other line kept; the folders are made as needed, and the file is replaced whole through
-    // files, so a link planted at path is replaced, never written through. False with error set
-    // when the file cannot be read or written; it is then left as it was.
-    static bool SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path, int minutes,
-                                     std::string& error);
-
     QSpinBox* awayAfterBox() const { return m_pAwayAfter; }
     QLabel* awayText() const { return m_pAwayText; }
     QLabel* lockedText() const { return m_pLockedText; }

@@ -11,10 +11,10 @@
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
 #include "app/Resources.h"
+#include "appcore/SettingsFile.h"
 #include "platform/SystemServices.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopPresence.h"
-#include "storage/SettingsFile.h"
 
 namespace vesmar {
 namespace {

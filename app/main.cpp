@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
                      error->message.c_str());
         return vesmar::kCommandLineUsageStatus;
     }
-    const vesmar::VesmarOptions& options = std::get<vesmar::VesmarOptions>(parsed);
+    const vesmar::DesktopOptions& options = std::get<vesmar::DesktopOptions>(parsed);
     if (options.help) {
-        std::fputs(vesmar::VesmarUsage().data(), stdout);
+        std::fputs(vesmar::VesmarUsage().c_str(), stdout);
         return 0;
     }
     if (options.version) {
-        std::puts(vesmar::VesmarVersionLine().c_str());
+        std::puts(vesmar::VersionLine("vesmar").c_str());
         return 0;
     }
     if (options.diagnose) return vesmar::RunDiagnose();

@@ -1,8 +1,8 @@
 #include "appcore/RecordingSession.h"
 
+#include "appcore/SettingsFile.h"
 #include "platform/Logger.h"
 #include "platform/TextConversion.h"
-#include "storage/SettingsFile.h"
 
 namespace vesmar {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "appcore/RecordingStatus.h"
 #include "appcore/SaveMessageFilter.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -89,6 +90,9 @@ class CRecordingSession {
 
     // From now on no box: nobody will answer one.
     void SetQuiet() { m_saveMessages.SetQuiet(); }
+
+    // The recorder's state and today's total, kStopped before Start and after Finish.
+    RecordingStatus Status() const { return StatusOf(m_pDayCycle.get(), m_bFinished); }
 
     // Nothing before Start.
     const CDayCycle* dayCycle() const { return m_pDayCycle.get(); }

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <random>
 
+#include "cli/ReportCommand.h"
 #include "platform/MessageSink.h"
 #include "platform/linux/PosixClock.h"
 #include "report/PeriodMerge.h"
 #include "report/PeriodStats.h"
 #include "report/ReportTable.h"
-#include "report/cli/ReportCommand.h"
 #include "report_fixture.h"
 
 namespace vesmar {

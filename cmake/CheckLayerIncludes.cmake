@@ -3,16 +3,19 @@
 # Includes are written "layer/File.h" from the tree's root, so the rule is about the prefix:
 #   recording/               recording/, platform/*.h
 #   storage/                 storage/, recording/, platform/*.h
-#   report/ (with cli/)      report/, storage/, recording/, platform/*.h
+#   report/                  report/, storage/, recording/, platform/*.h
 #   platform/*.h, *.cpp      platform/*.h: the interfaces name no implementation
 #   platform/<folder>/       platform/, and headers generated beside it (no folder)
 #   appcore/                 appcore/, report/, storage/, recording/, platform/*.h
+#   cli/                     cli/, appcore/, report/, storage/, recording/, platform/*.h
 #   app/                     app/, appcore/, report/, storage/, recording/, platform/*.h,
 #                            platform/desktop/
 #   winapp/                  winapp/, appcore/, report/, storage/, recording/, platform/*.h,
 #                            platform/windows/
-# "platform/*.h" is a header directly in platform/, not in one of its folders. The core layers
-# and platform's interfaces also include no Qt, X11, Wayland or POSIX header. tests/ and bench/
+# "platform/*.h" is a header directly in platform/, not in one of its folders. The core layers,
+# appcore/ (the layer the front ends share), cli/ and platform's interfaces also include no Qt,
+# X11, Wayland, POSIX or Windows header. The three front ends, cli/ (vesmar-report), app/ and
+# winapp/, include nothing of each other, and no layer includes one above it. tests/ and bench/
 # may include anything.
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
@@ -27,6 +30,7 @@ set(rules
   "storage|storage/|recording/|${interfaces}|yes"
   "report|report/|storage/|recording/|${interfaces}|yes"
   "appcore|appcore/|report/|storage/|recording/|${interfaces}|yes"
+  "cli|cli/|appcore/|report/|storage/|recording/|${interfaces}|yes"
   "app|app/|appcore/|report/|storage/|recording/|${interfaces}|platform/desktop/|no"
   "winapp|winapp/|appcore/|report/|storage/|recording/|${interfaces}|platform/windows/|no")
 

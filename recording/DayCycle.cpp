@@ -50,6 +50,7 @@ void CDayCycle::OnTimer(std::int32_t elapseMs) {
         m_tracker ? m_tracker->Observe(elapseMs, m_nAwayAfterMinutes) : TickObservation{};
     TimeValue start = TickStart(now, elapseMs, seen.slept);
     m_tLastTick = now;
+    m_lastVerdict = seen.verdict;
     if (seen.slept) {
         // Whoever closed the lid left: what was held is away. The tick that ends the sleep keeps
         // at most its own length, the rest of its period was asleep.

@@ -91,6 +91,9 @@ class CDayCycle {
     TimeValue current() const { return m_tCurrent; }
     // A time on the date the tables belong to.
     TimeValue lastSave() const { return m_tLastSave; }
+    // What the latest tick found: credit (also before the first tick), hold, away, locked or
+    // asleep.
+    TickVerdict lastVerdict() const { return m_lastVerdict; }
 
   private:
     // Ticks in time order on their way to the tables and the timeline: consecutive held ticks of
@@ -122,6 +125,7 @@ class CDayCycle {
     ITimelineSink* m_pTimeline;
     std::optional<CPresenceTracker> m_tracker;
     int m_nAwayAfterMinutes = kDefaultAwayAfterMinutes;
+    TickVerdict m_lastVerdict = TickVerdict::kCredit;
     std::deque<Run> m_runs;
     bool m_bSaving = false;        // a save of the tables' own date (checkpoint, view, exit)
     bool m_bChangingDate = false;  // the start's load, or a change of date's save and load

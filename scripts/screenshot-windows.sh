@@ -10,6 +10,6 @@ b=build/windows
 # A screen tall enough for the window to hold both tables and both pies.
 VESMAR_XVFB_SCREEN=1600x1400x24 SHOT="$PWD/docs/screenshots/windows-monthStat.png" \
   tests/app/run-on-xvfb.sh --wm tests/windows/gui-test.sh "$b/winapp/vesmar.exe" \
-  "$b/report/cli/vesmar-report.exe" "$b/tests/windows/window-probe.exe" \
+  "$b/cli/vesmar-report.exe" "$b/tests/windows/window-probe.exe" \
   "$b/tests/windows/write-month-fixture.exe"
 echo "wrote docs/screenshots/windows-monthStat.png"

@@ -77,7 +77,7 @@ PKG_CONFIG_LIBDIR=/nonexistent cmake -S . -B build/core -G Ninja -DVESMAR_WERROR
   -DCMAKE_CXX_COMPILER=g++ -DVESMAR_BUILD_APP=OFF -DVESMAR_BUILD_TESTS=OFF -DVESMAR_BUILD_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
 cmake --build build/core -j "$jobs"
-if ldd build/core/report/cli/vesmar-report | grep -E 'Qt6|xcb|wayland|dbus'; then
+if ldd build/core/cli/vesmar-report | grep -E 'Qt6|xcb|wayland|dbus'; then
   echo "vesmar-report of the core build links a desktop library" >&2
   exit 1
 fi

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "appcore/SettingsFile.h"
 #include "platform/TextConversion.h"
 #include "recording/AwayDecision.h"
-#include "storage/SettingsFile.h"
 #include "winapp/ObjectDialog.h"
 #include "winapp/ResourceIds.h"
 
@@ -45,12 +45,6 @@ bool CSettingsDialog::OnOk(HWND dialog) {
     const std::wstring text = L"The settings could not be saved: " + Wide(FromUtf8(error));
     MessageBoxW(dialog, text.c_str(), L"Vesmar", MB_OK | MB_ICONWARNING);
     return false;
-}
-
-bool CSettingsDialog::SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path,
-                                           int minutes, std::string& error) {
-    return SaveSetting(files, path, "recording", "away_after_minutes", std::to_string(minutes),
-                       error);
 }
 
 }  // namespace vesmar

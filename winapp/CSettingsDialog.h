@@ -22,12 +22,6 @@ class CSettingsDialog {
     // modally over owner. IDOK once the file was written, else IDCANCEL.
     INT_PTR DoModal(HINSTANCE instance, HWND owner);
 
-    // Writes minutes (0 for off) as [recording] away_after_minutes into the file at path, every
-    // other line kept; the missing folders are made, and the file is replaced whole. False with
-    // error set when the file cannot be read or written; it is then left as it was.
-    static bool SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path, int minutes,
-                                     std::string& error);
-
     // The list's text for a threshold: "Off", or "N min".
     static std::wstring ChoiceText(int minutes);
 

@@ -1,5 +1,6 @@
-// The command line of vesmar.exe: --minimized (how the Run key starts it), --help and
-// --version. Plain C++, read before any window exists.
+// The command line of vesmar.exe: --minimized (how the Run key starts it), --help (also /?) and
+// --version, the options it shares with the Qt program (appcore/CommandLine.h). Plain C++, read
+// before any window exists.
 #pragma once
 
 #include <span>
@@ -7,24 +8,15 @@
 #include <string_view>
 #include <variant>
 
+#include "appcore/CommandLine.h"
+
 namespace vesmar {
 
-struct WinOptions {
-    bool help = false;
-    bool version = false;
-    bool minimized = false;
-};
-
-// A mistake on the command line, as one line; the exit status after it is 2.
-struct WinCommandLineError {
-    std::string message;
-};
-
 // Reads the arguments after the program name (UTF-8).
-std::variant<WinOptions, WinCommandLineError> ParseWinArguments(
-    std::span<const std::string> arguments);
+std::variant<DesktopOptions, CommandLineError> ParseWinArguments(
+    std::span<const std::string_view> arguments);
 
 // The text of --help.
-std::string_view WinUsage();
+std::string WinUsage();
 
 }  // namespace vesmar

@@ -5,9 +5,11 @@
 #include <shellapi.h>
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "appcore/SettingsFile.h"
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
 #include "platform/windows/MessageBoxSink.h"
@@ -53,20 +55,21 @@ void Print(DWORD stream, std::string_view text) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    const std::vector<std::string> arguments = Arguments();
+    const std::vector<std::string> texts = Arguments();
+    const std::vector<std::string_view> arguments(texts.begin(), texts.end());
     const auto parsed = vesmar::ParseWinArguments(arguments);
-    if (const auto* error = std::get_if<vesmar::WinCommandLineError>(&parsed)) {
+    if (const auto* error = std::get_if<vesmar::CommandLineError>(&parsed)) {
         Print(STD_ERROR_HANDLE,
               "vesmar: " + error->message + "\nTry 'vesmar --help' for the options.\n");
-        return 2;
+        return vesmar::kCommandLineUsageStatus;
     }
-    const vesmar::WinOptions& options = std::get<vesmar::WinOptions>(parsed);
+    const vesmar::DesktopOptions& options = std::get<vesmar::DesktopOptions>(parsed);
     if (options.help) {
         Print(STD_OUTPUT_HANDLE, vesmar::WinUsage());
         return 0;
     }
     if (options.version) {
-        Print(STD_OUTPUT_HANDLE, std::string("vesmar ") + VESMAR_VERSION + "\n");
+        Print(STD_OUTPUT_HANDLE, vesmar::VersionLine("vesmar") + "\n");
         return 0;
     }
 
@@ -93,6 +96,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Storage's boxes belong to the window once it exists.
     app.OnWindowCreated([&messages](HWND window) { messages.SetOwner(window); });
     app.SetStartMinimized(options.minimized);
-    if (const auto settings = vesmar::WindowsSettingsPath()) app.UseSettingsFile(*settings);
+    if (const auto roaming = vesmar::WindowsRoamingDataFolder()) {
+        app.UseSettingsFile(vesmar::SettingsPathIn(*roaming));
+    }
     return app.Run();
 }

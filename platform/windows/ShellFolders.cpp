@@ -45,10 +45,8 @@ std::u16string ShellUserFolders::ExecutableFolder() const {
     return file.substr(0, file.rfind(u'/') + 1);
 }
 
-std::optional<std::u16string> WindowsSettingsPath() {
-    const auto appData = KnownFolder(FOLDERID_RoamingAppData);
-    if (!appData) return std::nullopt;
-    return *appData + u"/vesmar/vesmar.conf";
+std::optional<std::u16string> WindowsRoamingDataFolder() {
+    return KnownFolder(FOLDERID_RoamingAppData);
 }
 
 std::optional<std::u16string> WindowsLocalDataFolder() {

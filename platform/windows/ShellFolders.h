@@ -18,9 +18,9 @@ class ShellUserFolders : public IUserFolders {
     std::u16string ExecutableFolder() const override;
 };
 
-// %APPDATA%/vesmar/vesmar.conf (FOLDERID_RoamingAppData), or nothing when the shell names no
-// such folder. The vesmar folder is not created here.
-std::optional<std::u16string> WindowsSettingsPath();
+// %APPDATA% (FOLDERID_RoamingAppData), the folder of the settings that roam with the user, or
+// nothing when the shell names no such folder.
+std::optional<std::u16string> WindowsRoamingDataFolder();
 
 // %LOCALAPPDATA%/vesmar, created when missing: what stays on this machine, never roams.
 std::optional<std::u16string> WindowsLocalDataFolder();

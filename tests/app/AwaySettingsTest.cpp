@@ -27,6 +27,7 @@
 #include "app/CSettingsDialog.h"
 #include "app/CVesmarDlg.h"
 #include "app/CWindowMenu.h"
+#include "appcore/SettingsFile.h"
 #include "platform/desktop/DesktopPresence.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
@@ -343,16 +344,13 @@ TEST_F(AwaySettingsTest, SavingReplacesAPlantedLinkAndMakesMissingFolders) {
     }
     ASSERT_TRUE(QFile::link(elsewhere, SettingsPath()));
     std::string error;
-    ASSERT_TRUE(
-        CSettingsDialog::SaveAwayAfterMinutes(m_files, SettingsPath().toStdU16String(), 7, error))
-        << error;
+    ASSERT_TRUE(SaveAwayAfterMinutes(m_files, SettingsPath().toStdU16String(), 7, error)) << error;
     EXPECT_FALSE(QFileInfo(SettingsPath()).isSymLink());
     EXPECT_EQ(ReadFileBytes(SettingsPath()), "[recording]\naway_after_minutes = 7\n");
     EXPECT_EQ(ReadFileBytes(elsewhere), "[recording]\naway_after_minutes = 3\n");
 
     const QString deep = m_home.path() + QStringLiteral("/new/config/vesmar/vesmar.conf");
-    ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(m_files, deep.toStdU16String(), 0, error))
-        << error;
+    ASSERT_TRUE(SaveAwayAfterMinutes(m_files, deep.toStdU16String(), 0, error)) << error;
     EXPECT_EQ(ReadFileBytes(deep), "[recording]\naway_after_minutes = 0\n");
     for (const QString& made : {QFileInfo(deep).absolutePath(), QFileInfo(deep).path() + "/.."}) {
         struct stat info {};
@@ -366,8 +364,7 @@ TEST_F(AwaySettingsTest, SavingReplacesAPlantedLinkAndMakesMissingFolders) {
     // A file where the folder should be: nothing is written, and the reason is given.
     const QString blocked = elsewhere + QStringLiteral("/vesmar.conf");
     error.clear();
-    EXPECT_FALSE(
-        CSettingsDialog::SaveAwayAfterMinutes(m_files, blocked.toStdU16String(), 4, error));
+    EXPECT_FALSE(SaveAwayAfterMinutes(m_files, blocked.toStdU16String(), 4, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(ReadFileBytes(elsewhere), "[recording]\naway_after_minutes = 3\n");
 }

@@ -10,17 +10,12 @@ namespace {
 
 struct Case {
     std::vector<std::string_view> arguments;
-    VesmarOptions expected;    // when error is empty
+    DesktopOptions expected;   // when error is empty
     std::string_view error{};  // part of the message of a mistake
 };
 
-bool operator==(const VesmarOptions& a, const VesmarOptions& b) {
-    return a.help == b.help && a.version == b.version && a.diagnose == b.diagnose &&
-           a.minimized == b.minimized && a.verbose == b.verbose;
-}
-
 TEST(CommandLineTest, ReadsOptionsAndRejectsMistakes) {
-    const VesmarOptions none;
+    const DesktopOptions none;
     const Case cases[] = {
         {{}, none},
         {{"--help"}, {.help = true}},
@@ -51,9 +46,9 @@ TEST(CommandLineTest, ReadsOptionsAndRejectsMistakes) {
         const std::string what = c.arguments.empty() ? "(none)" : std::string(c.arguments[0]);
         const auto parsed = ParseVesmarArguments(c.arguments);
         if (c.error.empty()) {
-            ASSERT_TRUE(std::holds_alternative<VesmarOptions>(parsed))
+            ASSERT_TRUE(std::holds_alternative<DesktopOptions>(parsed))
                 << what << ": " << std::get<CommandLineError>(parsed).message;
-            EXPECT_TRUE(std::get<VesmarOptions>(parsed) == c.expected) << what;
+            EXPECT_EQ(std::get<DesktopOptions>(parsed), c.expected) << what;
         } else {
             ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed)) << what;
             const std::string& message = std::get<CommandLineError>(parsed).message;
@@ -78,7 +73,6 @@ TEST(CommandLineTest, UsageListsEveryOption) {
                                "--webEngineArgs", "VESMAR_VERBOSE"}) {
         EXPECT_NE(VesmarUsage().find(option), std::string_view::npos) << option;
     }
-    EXPECT_EQ(VesmarVersionLine(), "vesmar " VESMAR_VERSION);
 }
 
 }  // namespace

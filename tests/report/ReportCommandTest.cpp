@@ -1,4 +1,4 @@
-#include "report/cli/ReportCommand.h"
+#include "cli/ReportCommand.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

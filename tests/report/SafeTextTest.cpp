@@ -1,7 +1,7 @@
 // The text vesmar-report writes where it would do harm as recorded: terminal controls and
 // direction overrides in text output, formula starts in CSV cells, and the chart service URLs
 // that may go into the page.
-#include "report/cli/SafeText.h"
+#include "cli/SafeText.h"
 
 #include <gtest/gtest.h>
 

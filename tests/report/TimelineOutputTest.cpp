@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/ReportCommand.h"
+#include "cli/ReportOutput.h"
 #include "platform/TextConversion.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "report/cli/ReportCommand.h"
-#include "report/cli/ReportOutput.h"
 #include "storage/LogLocation.h"
 #include "storage/TimelineFile.h"
 #include "tests/report/RecordingFileSystem.h"

@@ -13,7 +13,7 @@ wine_run=$2
 windows_writer=$3
 windows_report=$4
 linux_writer=$linux_build/tests/report/report_fixture_writer
-linux_report=$linux_build/report/cli/vesmar-report
+linux_report=$linux_build/cli/vesmar-report
 if [ ! -x "$linux_writer" ] || [ ! -x "$linux_report" ]; then
   echo "no Linux build to compare with (VESMAR_LINUX_BUILD_DIR='$linux_build')" >&2
   exit 77

@@ -1,5 +1,5 @@
 // The Windows program's logic that needs no display: its command line, the Settings dialog's
-// choices and write, and the recorder on a message-only window: ticks credited and saved
+// choices, and the recorder on a message-only window: ticks credited and saved
 // into the day's files, the checkpoint, and the settings file read at start and on a change.
 #include <windows.h>
 
@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/fake/FakeClock.h"
-#include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeProcessInfo.h"
 #include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/windows/WindowsFileSystem.h"
 #include "storage/DailyLogStore.h"
-#include "storage/SettingsFile.h"
 #include "winapp/CSettingsDialog.h"
 #include "winapp/CWinRecorder.h"
 #include "winapp/WinCommandLine.h"
@@ -27,18 +25,9 @@
 namespace vesmar {
 namespace {
 
-std::string Text(const std::vector<std::byte>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::vector<std::byte> Bytes(std::string_view text) {
-    const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
-    return {bytes.begin(), bytes.end()};
-}
-
 TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
     struct Case {
-        std::vector<std::string> arguments;
+        std::vector<std::string_view> arguments;
         bool ok, minimized, help, version;
     };
     const Case cases[] = {
@@ -46,16 +35,17 @@ TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
         {{"--minimized"}, true, true, false, false},
         {{"--help"}, true, false, true, false},
         {{"-h"}, true, false, true, false},
+        {{"/?"}, true, false, true, false},
         {{"--version", "--minimized"}, true, true, false, true},
         {{"--minimised"}, false, false, false, false},
         {{"notes.txt"}, false, false, false, false},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseWinArguments(c.arguments);
-        const auto* options = std::get_if<WinOptions>(&parsed);
+        const auto* options = std::get_if<DesktopOptions>(&parsed);
         ASSERT_EQ(options != nullptr, c.ok) << ::testing::PrintToString(c.arguments);
         if (!options) {
-            EXPECT_NE(std::get<WinCommandLineError>(parsed).message.find(c.arguments[0]),
+            EXPECT_NE(std::get<CommandLineError>(parsed).message.find(c.arguments[0]),
                       std::string::npos);
             continue;
         }
@@ -63,20 +53,6 @@ TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
         EXPECT_EQ(options->help, c.help);
         EXPECT_EQ(options->version, c.version);
     }
-}
-
-TEST(SaveAwayAfterMinutes, WritesTheThresholdIntoTheSettingsFile) {
-    const std::u16string path = u"C:/Users/ana/AppData/Roaming/vesmar/vesmar.conf";
-    FakeFileSystem files;
-    files.files[path] = Bytes("[window]\r\nwidth = 3\r\n");
-    std::string error;
-    ASSERT_TRUE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 12, error)) << error;
-    const std::string written = Text(files.files[path]);
-    EXPECT_TRUE(written.starts_with("[window]\r\nwidth = 3\r\n"));
-    EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 12);
-    files.writeFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, u""};
-    EXPECT_FALSE(CSettingsDialog::SaveAwayAfterMinutes(files, path, 0, error));
-    EXPECT_NE(error.find("could not be written"), std::string::npos);
 }
 
 TEST(SettingsChoice, OffThenMinutes) {

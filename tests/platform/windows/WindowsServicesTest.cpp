@@ -44,10 +44,11 @@ TEST(ShellFoldersTest, FoldersAreAbsoluteWithForwardSlashes) {
     EXPECT_NE(::GetFileAttributesW(reinterpret_cast<const wchar_t*>(self.c_str())),
               INVALID_FILE_ATTRIBUTES);
 
-    const auto settings = WindowsSettingsPath();
-    ASSERT_TRUE(settings.has_value());
-    EXPECT_TRUE(settings->ends_with(u"/vesmar/vesmar.conf"));
-    EXPECT_EQ(settings->find(u'\\'), std::u16string::npos);
+    const auto roaming = WindowsRoamingDataFolder();
+    ASSERT_TRUE(roaming.has_value());
+    EXPECT_FALSE(roaming->empty());
+    EXPECT_NE(roaming->back(), u'/');
+    EXPECT_EQ(roaming->find(u'\\'), std::u16string::npos);
 }
 
 TEST(WindowsProcessInfoTest, NamesTheExecutableWithItsExtension) {

@@ -1,4 +1,4 @@
-#include "storage/SettingsFile.h"
+#include "appcore/SettingsFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,6 +39,30 @@ std::optional<int> ParseMinutes(std::string_view value) {
     return minutes;
 }
 
+// [recording] away_after_minutes.
+std::optional<std::string> ReadAwayAfterMinutes(std::string_view value, Settings& settings) {
+    if (const std::optional<int> minutes = ParseMinutes(value)) {
+        settings.awayAfterMinutes = *minutes;
+        return std::nullopt;
+    }
+    settings.awayAfterMinutes = kDefaultAwayAfterMinutes;
+    return "away_after_minutes must be a whole number of minutes from 1 to 60, or 0 for never "
+           "away, not \"" +
+           std::string(value) + "\"; using " + std::to_string(kDefaultAwayAfterMinutes);
+}
+
+// What the file holds that this version reads: where each setting is, and how its value is
+// taken into Settings. A reader keeps the default for a bad value and says so, as one line's
+// message without the file and line in front.
+struct SettingReader {
+    SettingKey where;
+    std::optional<std::string> (*read)(std::string_view value, Settings& settings);
+};
+
+constexpr SettingReader kReaders[] = {
+    {kAwayAfterMinutesKey, &ReadAwayAfterMinutes},
+};
+
 }  // namespace
 
 SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
@@ -69,17 +93,10 @@ SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
         }
         const std::string_view key = Trim(line.substr(0, equals));
         const std::string_view value = Trim(line.substr(equals + 1));
-        if (group == "recording" && key == "away_after_minutes") {
-            if (const std::optional<int> minutes = ParseMinutes(value)) {
-                read.settings.awayAfterMinutes = *minutes;
-            } else {
-                read.settings.awayAfterMinutes = kDefaultAwayAfterMinutes;
-                read.messages.push_back(Message(
-                    path, lineNumber,
-                    "away_after_minutes must be a whole number of minutes from 1 to 60, or 0 "
-                    "for never away, not \"" +
-                        std::string(value) + "\"; using " +
-                        std::to_string(kDefaultAwayAfterMinutes)));
+        for (const SettingReader& reader : kReaders) {
+            if (group != reader.where.group || key != reader.where.key) continue;
+            if (std::optional<std::string> wrong = reader.read(value, read.settings)) {
+                read.messages.push_back(Message(path, lineNumber, *wrong));
             }
         }
     }
@@ -194,6 +211,16 @@ bool SaveSetting(IFileSystem& files, const std::u16string& path, std::string_vie
     return true;
 }
 
+bool SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path, int minutes,
+                          std::string& error) {
+    return SaveSetting(files, path, kAwayAfterMinutesKey.group, kAwayAfterMinutesKey.key,
+                       std::to_string(minutes), error);
+}
+
+std::u16string SettingsPathIn(std::u16string_view configFolder) {
+    return std::u16string(configFolder) + u"/vesmar/vesmar.conf";
+}
+
 std::optional<std::u16string> SettingsPath(std::string_view xdgConfigHome, std::string_view home) {
     std::string folder;
     if (xdgConfigHome.starts_with('/')) {
@@ -205,7 +232,7 @@ std::optional<std::u16string> SettingsPath(std::string_view xdgConfigHome, std::
     }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder == "/") folder.clear();
-    return FromUtf8(folder + "/vesmar/vesmar.conf");
+    return SettingsPathIn(FromUtf8(folder));
 }
 
 }  // namespace vesmar

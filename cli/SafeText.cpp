@@ -1,4 +1,4 @@
-#include "report/cli/SafeText.h"
+#include "cli/SafeText.h"
 
 #include <algorithm>
 #include <array>

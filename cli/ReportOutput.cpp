@@ -1,13 +1,13 @@
-#include "report/cli/ReportOutput.h"
+#include "cli/ReportOutput.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "cli/SafeText.h"
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
 #include "report/DurationText.h"
-#include "report/cli/SafeText.h"
 #include "storage/LogLocation.h"
 
 namespace vesmar {

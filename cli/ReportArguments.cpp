@@ -1,10 +1,10 @@
-#include "report/cli/ReportArguments.h"
+#include "cli/ReportArguments.h"
 
 #include <array>
 #include <utility>
 
+#include "cli/SafeText.h"
 #include "report/CalendarDate.h"
-#include "report/cli/SafeText.h"
 
 namespace vesmar {
 namespace {
@@ -56,7 +56,7 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 }  // namespace
 
-std::variant<ReportOptions, UsageError> ParseReportArguments(
+std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     std::span<const std::string_view> arguments) {
     ReportOptions options;
     bool viewGiven = false;
@@ -71,11 +71,11 @@ std::variant<ReportOptions, UsageError> ParseReportArguments(
             return options;
         }
         if (!argument.starts_with("-")) {
-            if (viewGiven) return UsageError{"more than one view: " + Quoted(argument)};
+            if (viewGiven) return CommandLineError{"more than one view: " + Quoted(argument)};
             const auto view = Lookup(kViews, argument);
             if (!view) {
-                return UsageError{"unknown view " + Quoted(argument) +
-                                  " (expected today, week, 7days, month or timeline)"};
+                return CommandLineError{"unknown view " + Quoted(argument) +
+                                        " (expected today, week, 7days, month or timeline)"};
             }
             options.view = *view;
             viewGiven = true;
@@ -90,41 +90,43 @@ std::variant<ReportOptions, UsageError> ParseReportArguments(
         }
         if (name != "--log-dir" && name != "--date" && name != "--format" &&
             name != "--chart-service") {
-            return UsageError{"unknown option " + Quoted(name)};
+            return CommandLineError{"unknown option " + Quoted(name)};
         }
         if (!value) {
             if (i + 1 == arguments.size())
-                return UsageError{"option " + Quoted(name) + " needs a value"};
+                return CommandLineError{"option " + Quoted(name) + " needs a value"};
             value = arguments[++i];
         }
 
         if (name == "--log-dir") {
-            if (value->empty()) return UsageError{"option '--log-dir' needs a folder"};
+            if (value->empty()) return CommandLineError{"option '--log-dir' needs a folder"};
             options.logDir = std::string(*value);
         } else if (name == "--date") {
             options.date = ParseDate(*value);
             if (!options.date) {
-                return UsageError{"malformed date " + Quoted(*value) + " (expected YYYY-MM-DD)"};
+                return CommandLineError{"malformed date " + Quoted(*value) +
+                                        " (expected YYYY-MM-DD)"};
             }
         } else if (name == "--format") {
             const auto format = Lookup(kFormats, *value);
             if (!format) {
-                return UsageError{"unknown format " + Quoted(*value) +
-                                  " (expected html, text, csv or json)"};
+                return CommandLineError{"unknown format " + Quoted(*value) +
+                                        " (expected html, text, csv or json)"};
             }
             options.format = *format;
         } else {
             // The URL goes into the page's markup: only a web or Vesmar address is taken.
             if (!IsAcceptedChartService(*value)) {
-                return UsageError{"unusable chart service " + Quoted(*value) +
-                                  " (expected an http, https or vesmar URL)"};
+                return CommandLineError{"unusable chart service " + Quoted(*value) +
+                                        " (expected an http, https or vesmar URL)"};
             }
             options.chartService = std::string(*value);
         }
     }
     if (options.view == ReportView::kTimeline && options.format == ReportFormat::kHtml)
-        return UsageError{"the timeline has no html format (expected text, csv or json)"};
-    if (!viewGiven) return UsageError{"no view given (today, week, 7days, month or timeline)"};
+        return CommandLineError{"the timeline has no html format (expected text, csv or json)"};
+    if (!viewGiven)
+        return CommandLineError{"no view given (today, week, 7days, month or timeline)"};
     return options;
 }
 

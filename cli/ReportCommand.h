@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "appcore/CommandLine.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/UserFolders.h"
@@ -17,7 +18,7 @@ namespace vesmar {
 
 inline constexpr int kReportOk = 0;
 inline constexpr int kReportNoLogFolder = 1;
-inline constexpr int kReportUsageError = 2;
+inline constexpr int kReportUsageError = kCommandLineUsageStatus;
 // The timeline file could not be read or is not a timeline file.
 inline constexpr int kReportUnreadable = 3;
 

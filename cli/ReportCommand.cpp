@@ -1,15 +1,15 @@
-#include "report/cli/ReportCommand.h"
+#include "cli/ReportCommand.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "cli/ReportArguments.h"
+#include "cli/ReportOutput.h"
 #include "platform/MessageSink.h"
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
 #include "report/ReportModel.h"
 #include "report/ReportTable.h"
-#include "report/cli/ReportArguments.h"
-#include "report/cli/ReportOutput.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 #include "storage/TimelineFile.h"
@@ -200,7 +200,7 @@ std::optional<TimeValue> LocalNoon(const LocalTime& date, const IClock& clock) {
 int RunReport(std::span<const std::string_view> arguments, const ReportEnvironment& environment,
               std::ostream& out, std::ostream& err) {
     const auto parsed = ParseReportArguments(arguments);
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+    if (const auto* usage = std::get_if<CommandLineError>(&parsed)) {
         err << kProgram << usage->message << "\n";
         return kReportUsageError;
     }
@@ -210,7 +210,7 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         return kReportOk;
     }
     if (options.version) {
-        out << "vesmar-report " << VESMAR_VERSION << "\n";
+        out << VersionLine("vesmar-report") << "\n";
         return kReportOk;
     }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "appcore/CommandLine.h"
 #include "platform/Clock.h"
 
 namespace vesmar {
@@ -26,14 +27,9 @@ struct ReportOptions {
     bool version = false;                     // --version: print the version and nothing else
 };
 
-// A mistake on the command line, as one line for standard error.
-struct UsageError {
-    std::string message;
-};
-
 // Reads the arguments after the program name. Options may come before or after the view, as
 // "--name value" or "--name=value"; a repeated option takes its last value.
-std::variant<ReportOptions, UsageError> ParseReportArguments(
+std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     std::span<const std::string_view> arguments);
 
 // The name the command line uses for a view: "today", "week", "7days", "month", "timeline".

@@ -1,6 +1,6 @@
 // The settings file: a table of good and bad texts, reading and writing through the file
 // system, and where the file is looked for.
-#include "storage/SettingsFile.h"
+#include "appcore/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,8 @@ TEST(SettingsFileTest, PathFollowsTheXdgRules) {
         {"", "relative", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(SettingsPath(c.xdg, c.home), c.path) << c.xdg;
+    EXPECT_EQ(SettingsPathIn(u"C:/Users/ann/AppData/Roaming"),
+              u"C:/Users/ann/AppData/Roaming/vesmar/vesmar.conf");
 }
 
 std::string Bytes(const std::vector<std::byte>& content) {
@@ -181,6 +183,22 @@ TEST(SettingsFileTest, SaveSettingMakesTheFoldersAndKeepsEveryOtherLine) {
         EXPECT_TRUE(written.starts_with("# mine\r\n[window]\r\nwidth = 3\r\n[recording]\r\n"));
         EXPECT_EQ(ParseSettings(written, path).settings.awayAfterMinutes, 0);
     }
+}
+
+TEST(SettingsFileTest, SaveAwayAfterMinutesWritesWhatLoadSettingsReads) {
+    FakeFileSystem files;
+    files.files[kPath] = Text("[window]\r\nwidth = 3\r\n");
+    std::string error;
+    for (const int minutes : {12, 0, 60, 1}) {
+        ASSERT_TRUE(SaveAwayAfterMinutes(files, kPath, minutes, error)) << error;
+        EXPECT_EQ(LoadSettings(files, kPath).settings.awayAfterMinutes, minutes);
+    }
+    EXPECT_EQ(Bytes(files.files[kPath]),
+              "[window]\r\nwidth = 3\r\n\r\n[recording]\r\naway_after_minutes = 1\r\n");
+    files.writeFailure = FileResult{FileResult::Stage::kOpen, FileCause::kAccessDenied, u""};
+    EXPECT_FALSE(SaveAwayAfterMinutes(files, kPath, 0, error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos);
+    EXPECT_EQ(LoadSettings(files, kPath).settings.awayAfterMinutes, 1);
 }
 
 TEST(SettingsFileTest, SaveSettingLeavesAFileItCannotReadOrWriteAsItWas) {

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ReportCommand.h"
 #include "platform/MemoryRelease.h"
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
-#include "report/cli/ReportCommand.h"
 
 int main(int argc, char** argv) {
     vesmar::TuneHeapForShortRun();

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ReportCommand.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/MemoryRelease.h"
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
-#include "report/cli/ReportCommand.h"
 
 int wmain(int argc, wchar_t** argv) {
     vesmar::UseByteExactConsoleOutput();

@@ -1,6 +1,10 @@
-// The settings file, $XDG_CONFIG_HOME/vesmar/vesmar.conf: an INI file of [group] lines and
-// key = value lines. Reading it never changes it; a value that is not valid gives a message
-// naming the file and the line, and its setting keeps the default.
+// The settings file, $XDG_CONFIG_HOME/vesmar/vesmar.conf or %APPDATA%\vesmar\vesmar.conf: an INI
+// file of [group] lines and key = value lines. Both programs read, write and locate it here only.
+// Reading it never changes it; a value that is not valid gives a message naming the file and the
+// line, and its setting keeps the default. Writing a setting changes only its line.
+//
+// A new setting is a member of Settings, its SettingKey below, one row of the readers' table in
+// SettingsFile.cpp, and, when a dialog changes it, a Save function beside SaveAwayAfterMinutes.
 #pragma once
 
 #include <optional>
@@ -19,6 +23,14 @@ struct Settings {
 
     bool operator==(const Settings&) const = default;
 };
+
+// Where a setting is in the file: its [group] and its key.
+struct SettingKey {
+    std::string_view group;
+    std::string_view key;
+};
+
+inline constexpr SettingKey kAwayAfterMinutesKey{"recording", "away_after_minutes"};
 
 struct SettingsRead {
     Settings settings;
@@ -51,9 +63,19 @@ std::string WithSetting(std::string_view text, std::string_view group, std::stri
 bool SaveSetting(IFileSystem& files, const std::u16string& path, std::string_view group,
                  std::string_view key, std::string_view value, std::string& error);
 
-// <xdgConfigHome>/vesmar/vesmar.conf, or <home>/.config/vesmar/vesmar.conf when xdgConfigHome
-// is empty or relative (the XDG base directory rules ignore it then); nothing when neither
-// gives an absolute folder. Both are the environment's values, empty when unset.
+// Writes minutes (0 for off) as [recording] away_after_minutes into the file at path, as
+// SaveSetting does: every other byte kept, the missing folders made, the file replaced whole.
+// False with error set when the file cannot be read or written; it is then left as it was.
+bool SaveAwayAfterMinutes(IFileSystem& files, const std::u16string& path, int minutes,
+                          std::string& error);
+
+// The settings file in configFolder, the user's folder of program settings ('/' separators):
+// <configFolder>/vesmar/vesmar.conf. On Windows configFolder is the roaming application data.
+std::u16string SettingsPathIn(std::u16string_view configFolder);
+
+// On Linux: <xdgConfigHome>/vesmar/vesmar.conf, or <home>/.config/vesmar/vesmar.conf when
+// xdgConfigHome is empty or relative (the XDG base directory rules ignore it then); nothing when
+// neither gives an absolute folder. Both are the environment's values, empty when unset.
 std::optional<std::u16string> SettingsPath(std::string_view xdgConfigHome, std::string_view home);
 
 }  // namespace vesmar
