@@ -39,6 +39,21 @@ std::optional<int> ParseMinutes(std::string_view value) {
     return minutes;
 }
 
+// An absolute folder with '/' separators and no trailing one: "/..." or "X:/..." or "//server/..."
+// (a Windows share); nothing for a relative path, which would depend on the working folder.
+std::optional<std::u16string> ParseFolder(std::string_view value) {
+    std::u16string folder = FromUtf8(value);
+    std::replace(folder.begin(), folder.end(), u'\\', u'/');
+    const bool drive =
+        folder.size() >= 3 && folder[1] == u':' && folder[2] == u'/' &&
+        ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z'));
+    if (!drive && !folder.starts_with(u'/')) return std::nullopt;
+    if (folder.find(u'\0') != std::u16string::npos) return std::nullopt;
+    while (folder.size() > 1 && folder.back() == u'/' && !(drive && folder.size() == 3))
+        folder.pop_back();
+    return folder;
+}
+
 }  // namespace
 
 SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
@@ -80,6 +95,15 @@ SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
                     "for never away, not \"" +
                         std::string(value) + "\"; using " +
                         std::to_string(kDefaultAwayAfterMinutes)));
+            }
+        } else if (group == "sync" && key == "folder") {
+            const std::optional<std::u16string> folder = ParseFolder(value);
+            read.settings.syncFolder = value.empty() ? std::u16string() : folder.value_or(u"");
+            if (!value.empty() && !folder) {
+                read.messages.push_back(Message(path, lineNumber,
+                                                "folder must be an absolute path, not \"" +
+                                                    std::string(value) +
+                                                    "\"; no sync folder is used"));
             }
         }
     }

@@ -16,6 +16,9 @@ namespace vesmar {
 struct Settings {
     // [recording] away_after_minutes: 0 (off) or 1..60.
     int awayAfterMinutes = kDefaultAwayAfterMinutes;
+    // [sync] folder: the synced folder this machine also writes its daily files to, with '/'
+    // separators; empty (the default) for none. Only an absolute path is taken.
+    std::u16string syncFolder;
 
     bool operator==(const Settings&) const = default;
 };
