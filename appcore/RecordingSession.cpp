@@ -3,6 +3,7 @@
 #include "appcore/SettingsFile.h"
 #include "platform/Logger.h"
 #include "platform/TextConversion.h"
+#include "storage/SyncFolder.h"
 
 namespace vesmar {
 
@@ -29,6 +30,12 @@ void CRecordingSession::Start() {
         std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler,
                                     PresenceSources{m_pPresence, m_pUptime, m_pTimeline.get()});
     m_pDayCycle->Start();
+
+    // This machine's own machine.ini: where the system keeps it, else beside the settings file.
+    std::optional<std::u16string> identity = m_services.folders.MachineIdentityFile();
+    if (!identity) identity = MachineIdentityBeside(m_strSettingsPath);
+    m_pSync = std::make_unique<CSyncWriter>(m_services.files, m_services.clock, m_strLogDir,
+                                            identity.value_or(u""), m_strHostName);
 }
 
 void CRecordingSession::ReloadSettings() {
@@ -36,6 +43,7 @@ void CRecordingSession::ReloadSettings() {
     const SettingsRead read = LoadSettings(m_services.files, m_strSettingsPath);
     for (const std::u16string& message : read.messages) StderrLogger().Warn(ToUtf8(message));
     m_pDayCycle->SetAwayAfterMinutes(read.settings.awayAfterMinutes);
+    m_pSync->UseFolder(read.settings.syncFolder);
 }
 
 void CRecordingSession::Tick(int elapseMs) {
@@ -44,7 +52,13 @@ void CRecordingSession::Tick(int elapseMs) {
 
 bool CRecordingSession::Save(SaveOrigin origin) {
     if (!m_pDayCycle) return true;
-    const bool saved = m_saveMessages.RunSave(origin, [this] { return m_pDayCycle->SaveNow(); });
+    const bool saved = m_saveMessages.RunSave(origin, [this] {
+        if (!m_pDayCycle->SaveNow()) return false;
+        // The copy in the sync folder follows the save; its failure is told as a save's is.
+        if (const auto message = m_pSync->AfterSave(m_pDayCycle->lastSave()))
+            m_saveMessages.ShowMessage(*message);
+        return true;
+    });
     TellTimelineFailure();
     return saved;
 }

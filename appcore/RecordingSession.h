@@ -13,6 +13,7 @@
 
 #include "appcore/RecordingStatus.h"
 #include "appcore/SaveMessageFilter.h"
+#include "appcore/SyncWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageSink.h"
@@ -61,6 +62,8 @@ class CRecordingSession {
     // Before Start. The settings file to read; without one the defaults hold.
     void UseSettingsFile(std::u16string path) { m_strSettingsPath = std::move(path); }
     const std::u16string& settingsPath() const { return m_strSettingsPath; }
+    // Before Start. The name this machine takes in a sync folder unless it chose one before.
+    void UseHostName(std::u16string name) { m_strHostName = std::move(name); }
 
     // In order: the log folder (and the leftovers of killed saves removed from it), the files
     // and store the tables are saved to and loaded from, the timeline, and the day cycle, which
@@ -100,6 +103,8 @@ class CRecordingSession {
     // Valid after Start.
     const CLogLocation& location() const { return *m_pLocation; }
     CDailyLogFiles& logFiles() { return *m_pLogFiles; }
+    // This machine's copies in the sync folder; nothing before Start.
+    const CSyncWriter* syncWriter() const { return m_pSync.get(); }
 
   private:
     // A timeline that could not be written is said once on stderr; the totals are unaffected.
@@ -112,6 +117,7 @@ class CRecordingSession {
     const IUptimeClock* m_pUptime = nullptr;
     std::u16string m_strSettingsPath;
     std::u16string m_strLogDir;
+    std::u16string m_strHostName;
 
     // Made by Start once the log folder is known, in this order of dependence.
     std::unique_ptr<CLogLocation> m_pLocation;
@@ -119,6 +125,7 @@ class CRecordingSession {
     std::unique_ptr<CDailyLogStore> m_pStore;
     std::unique_ptr<CTimelineWriter> m_pTimeline;
     std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
+    std::unique_ptr<CSyncWriter> m_pSync;
     bool m_bTimelineFailureTold = false;
     bool m_bFinished = false;
 };

@@ -51,6 +51,30 @@ std::optional<std::string> ReadAwayAfterMinutes(std::string_view value, Settings
            std::string(value) + "\"; using " + std::to_string(kDefaultAwayAfterMinutes);
 }
 
+// An absolute folder with '/' separators and no trailing one: "/..." or "X:/..." or "//server/..."
+// (a Windows share); nothing for a relative path, which would depend on the working folder.
+std::optional<std::u16string> ParseFolder(std::string_view value) {
+    std::u16string folder = FromUtf8(value);
+    std::replace(folder.begin(), folder.end(), u'\\', u'/');
+    const bool drive =
+        folder.size() >= 3 && folder[1] == u':' && folder[2] == u'/' &&
+        ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z'));
+    if (!drive && !folder.starts_with(u'/')) return std::nullopt;
+    if (folder.find(u'\0') != std::u16string::npos) return std::nullopt;
+    while (folder.size() > 1 && folder.back() == u'/' && !(drive && folder.size() == 3))
+        folder.pop_back();
+    return folder;
+}
+
+// [sync] folder: empty for no sync folder.
+std::optional<std::string> ReadSyncFolder(std::string_view value, Settings& settings) {
+    const std::optional<std::u16string> folder = ParseFolder(value);
+    settings.syncFolder = value.empty() ? std::u16string() : folder.value_or(u"");
+    if (value.empty() || folder) return std::nullopt;
+    return "folder must be an absolute path, not \"" + std::string(value) +
+           "\"; no sync folder is used";
+}
+
 // What the file holds that this version reads: where each setting is, and how its value is
 // taken into Settings. A reader keeps the default for a bad value and says so, as one line's
 // message without the file and line in front.
@@ -61,6 +85,7 @@ struct SettingReader {
 
 constexpr SettingReader kReaders[] = {
     {kAwayAfterMinutesKey, &ReadAwayAfterMinutes},
+    {kSyncFolderKey, &ReadSyncFolder},
 };
 
 }  // namespace

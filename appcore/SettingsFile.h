@@ -20,6 +20,9 @@ namespace vesmar {
 struct Settings {
     // [recording] away_after_minutes: 0 (off) or 1..60.
     int awayAfterMinutes = kDefaultAwayAfterMinutes;
+    // [sync] folder: the synced folder this machine also writes its daily files to, with '/'
+    // separators; empty (the default) for none. Only an absolute path is taken.
+    std::u16string syncFolder;
 
     bool operator==(const Settings&) const = default;
 };
@@ -31,6 +34,7 @@ struct SettingKey {
 };
 
 inline constexpr SettingKey kAwayAfterMinutesKey{"recording", "away_after_minutes"};
+inline constexpr SettingKey kSyncFolderKey{"sync", "folder"};
 
 struct SettingsRead {
     Settings settings;

@@ -10,6 +10,7 @@
 #include "cli/ReportCommand.h"
 #include "platform/MessageSink.h"
 #include "platform/linux/PosixClock.h"
+#include "report/MachineReport.h"
 #include "report/PeriodMerge.h"
 #include "report/PeriodStats.h"
 #include "report/ReportTable.h"
@@ -121,6 +122,30 @@ void BM_MonthViewEndToEnd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MonthViewEndToEnd)->Unit(benchmark::kMillisecond);
+
+// A month over machines: this machine's log folder and state.range(0) - 1 other machines' folders
+// in a synced folder, each of 31 days x 5,000 keys sharing half their keys with the next machine,
+// read, merged and made into the view's model. Arg(1) is the one-machine figure it is held to.
+void BM_MonthOverMachines(benchmark::State& state) {
+    MonthView view;
+    std::vector<MachineFolder> others;
+    for (int machine = 1; machine < state.range(0); ++machine) {
+        const std::filesystem::path folder = std::filesystem::path(ToUtf8(view.folder.LogDir())) /
+                                             ("machine-" + std::to_string(machine));
+        std::filesystem::create_directories(folder);
+        bench::WriteMonth(folder, machine * bench::kKeysPerFile / 2);
+        others.push_back({FromUtf8(folder.filename().string()), FromUtf8(folder.string() + "/")});
+    }
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const ReportModel report =
+            MachinesPeriodReport(Period::kMonth, view.T, view.clock, &view.location, others,
+                                 static_cast<int>(state.range(0)), view.logFiles);
+        rows = report.captions.rows.size() + report.filenames.rows.size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_MonthOverMachines)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vesmar

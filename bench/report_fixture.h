@@ -31,13 +31,14 @@ inline std::u16string ProgramName(int index) {
     return FromUtf8("program-" + std::to_string(index) + ".exe");
 }
 
-// Writes the 62 files into folder (which must exist), named as the program names them.
-inline void WriteMonth(const std::filesystem::path& folder) {
+// Writes the 62 files into folder (which must exist), named as the program names them. Another
+// machine's month takes a keyOffset: its keys are partly the same as this machine's.
+inline void WriteMonth(const std::filesystem::path& folder, int keyOffset = 0) {
     PosixFileSystem files;
     for (int day = 1; day <= kMonthDays; ++day) {
         CUsageTable captions, programs;
         for (int i = 0; i < kKeysPerFile; ++i) {
-            const int key = day * kDayShift + i;
+            const int key = day * kDayShift + i + keyOffset;
             captions.Add(Caption(key), 3 * (i % 400 + 1));
             programs.Add(ProgramName(key), 3 * (i % 300 + 1));
         }

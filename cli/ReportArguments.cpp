@@ -70,6 +70,10 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             options.version = true;
             return options;
         }
+        if (argument == "--all-machines") {
+            options.allMachines = true;
+            continue;
+        }
         if (!argument.starts_with("-")) {
             if (viewGiven) return CommandLineError{"more than one view: " + Quoted(argument)};
             const auto view = Lookup(kViews, argument);
@@ -89,7 +93,7 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             value = argument.substr(equals + 1);
         }
         if (name != "--log-dir" && name != "--date" && name != "--format" &&
-            name != "--chart-service") {
+            name != "--chart-service" && name != "--machine" && name != "--sync-folder") {
             return CommandLineError{"unknown option " + Quoted(name)};
         }
         if (!value) {
@@ -101,6 +105,17 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
         if (name == "--log-dir") {
             if (value->empty()) return CommandLineError{"option '--log-dir' needs a folder"};
             options.logDir = std::string(*value);
+        } else if (name == "--machine") {
+            // A folder's name, never a path: it is looked up among the sync folder's machines.
+            if (value->empty() || value->find_first_of("/\\") != std::string_view::npos ||
+                *value == "." || *value == "..") {
+                return CommandLineError{"option '--machine' needs a machine's name, not " +
+                                  Quoted(*value)};
+            }
+            options.machines.emplace_back(*value);
+        } else if (name == "--sync-folder") {
+            if (value->empty()) return CommandLineError{"option '--sync-folder' needs a folder"};
+            options.syncFolder = std::string(*value);
         } else if (name == "--date") {
             options.date = ParseDate(*value);
             if (!options.date) {
@@ -125,8 +140,15 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     }
     if (options.view == ReportView::kTimeline && options.format == ReportFormat::kHtml)
         return CommandLineError{"the timeline has no html format (expected text, csv or json)"};
-    if (!viewGiven)
-        return CommandLineError{"no view given (today, week, 7days, month or timeline)"};
+    if (!viewGiven) return CommandLineError{"no view given (today, week, 7days, month or timeline)"};
+    if (options.allMachines && !options.machines.empty())
+        return CommandLineError{"'--all-machines' and '--machine' cannot be given together"};
+    if ((options.allMachines || !options.machines.empty()) &&
+        options.view == ReportView::kTimeline) {
+        return CommandLineError{
+            "the timeline is one machine's; it takes no '--all-machines' or "
+            "'--machine'"};
+    }
     return options;
 }
 
@@ -140,7 +162,8 @@ std::string_view ViewName(ReportView view) {
 std::string_view ReportUsage() {
     return "usage: vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] "
            "[--format html|text|csv|json]\n"
-           "                     [--chart-service URL] today|week|7days|month|timeline\n"
+           "                     [--chart-service URL] [--all-machines | --machine NAME ...]\n"
+           "                     [--sync-folder PATH] today|week|7days|month|timeline\n"
            "\n"
            "Prints the time recorded per window caption and per program for one view, or the\n"
            "spans of one day:\n"
@@ -157,6 +180,10 @@ std::string_view ReportUsage() {
            "  --format FORMAT      text (default), html (the window's three panes), csv, json\n"
            "  --chart-service URL  the chart image service named in html output (an http,\n"
            "                       https or vesmar URL)\n"
+           "  --all-machines       add every machine's files in the sync folder to this one's\n"
+           "  --machine NAME       only the named machine (repeatable; this machine's name\n"
+           "                       reads its own log folder)\n"
+           "  --sync-folder PATH   the synced folder (default: [sync] folder in vesmar.conf)\n"
            "  --help, --version    print this text, or the version, and exit\n"
            "\n"
            "Exit status: 0 done, 1 the log folder does not exist, 2 a usage error, 3 the\n"

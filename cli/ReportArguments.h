@@ -1,6 +1,7 @@
 // The command line of vesmar-report:
 //   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
-//                 [--chart-service URL] today|week|7days|month|timeline
+//                 [--chart-service URL] [--all-machines | --machine NAME ...]
+//                 [--sync-folder PATH] today|week|7days|month|timeline
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "appcore/CommandLine.h"
 #include "platform/Clock.h"
@@ -23,6 +25,9 @@ struct ReportOptions {
     std::optional<std::string> logDir;        // as given; the program's own folder when absent
     std::optional<LocalTime> date;            // year, month and day; today when absent
     std::optional<std::string> chartService;  // an http, https or vesmar URL for the html
+    bool allMachines = false;                 // every machine in the sync folder
+    std::vector<std::string> machines;        // --machine: these machines' folders only
+    std::optional<std::string> syncFolder;    // in place of the settings file's [sync] folder
     bool help = false;                        // --help: print the usage and nothing else
     bool version = false;                     // --version: print the version and nothing else
 };

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <variant>
+#include <vector>
 
 #include "cli/ReportArguments.h"
 #include "cli/ReportOutput.h"
 #include "platform/MessageSink.h"
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
+#include "report/MachineReport.h"
 #include "report/ReportModel.h"
 #include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
+#include "appcore/SettingsFile.h"
+#include "storage/SyncFolder.h"
 #include "storage/TimelineFile.h"
 
 namespace vesmar {
@@ -176,6 +181,90 @@ int RunTimeline(const ReportOptions& options, TimeValue T, const CLogLocation& l
     return kReportOk;
 }
 
+// The machines a view over the sync folder covers: this machine's own log folder (when it is
+// covered and exists) and the other machines' folders.
+struct MachineScope {
+    bool ownFolder = false;
+    std::vector<MachineFolder> others;
+    std::vector<std::u16string> names;  // for the title's count and the JSON, in reading order
+};
+
+// Finds the machines the options ask for; an exit status and a line on err when it cannot.
+std::variant<MachineScope, int> FindMachines(const ReportOptions& options,
+                                             const ReportEnvironment& environment,
+                                             bool ownLogFolder, std::ostream& err) {
+    std::u16string syncFolder;
+    std::string ownId;
+    if (environment.settingsPath) {
+        StreamMessageSink messages(err);
+        const SettingsRead read = LoadSettings(environment.files, *environment.settingsPath);
+        for (const std::u16string& message : read.messages) messages.ShowMessage(message);
+        syncFolder = read.settings.syncFolder;
+    }
+    if (environment.identityPath) {
+        if (const auto identity = ReadMachineIni(environment.files, *environment.identityPath))
+            ownId = identity->id;
+    }
+    if (options.syncFolder) syncFolder = FromUtf8(*options.syncFolder);
+    if (syncFolder.empty()) {
+        err << kProgram << "no sync folder: give --sync-folder or set [sync] folder\n";
+        return kReportUsageError;
+    }
+    const std::u16string machinesFolder = SyncMachinesFolder(syncFolder);
+    const auto machines = ListSyncedMachines(environment.files, machinesFolder);
+    if (!machines) {
+        err << kProgram << "sync folder " << ToUtf8(machinesFolder) << " cannot be read\n";
+        return kReportNoLogFolder;
+    }
+
+    MachineScope scope;
+    std::u16string ownName = u"this machine";
+    for (const SyncedMachine& machine : *machines) {
+        if (!ownId.empty() && machine.id == ownId) ownName = machine.name;
+    }
+    const auto wanted = [&](const std::u16string& name) {
+        if (options.allMachines) return true;
+        return std::find(options.machines.begin(), options.machines.end(), ToUtf8(name)) !=
+               options.machines.end();
+    };
+    if (ownLogFolder && wanted(ownName)) {
+        scope.ownFolder = true;
+        scope.names.push_back(ownName);
+    }
+    for (const SyncedMachine& machine : *machines) {
+        // This machine's copy lags behind its own log folder, which is read instead.
+        if (!ownId.empty() && machine.id == ownId) continue;
+        if (!wanted(machine.name)) continue;
+        scope.others.push_back({machine.name, machine.folder});
+        scope.names.push_back(machine.name);
+    }
+    for (const std::string& name : options.machines) {
+        if (std::find(scope.names.begin(), scope.names.end(), FromUtf8(name)) ==
+            scope.names.end()) {
+            err << kProgram << "no machine '" << name << "' in " << ToUtf8(machinesFolder) << "\n";
+            return kReportUsageError;
+        }
+    }
+
+    // What a sync engine left beside the days is never read; it is named, once each.
+    for (const SyncedMachine& machine : *machines) {
+        const auto entries = environment.files.ListFolder(machine.folder);
+        if (!entries) continue;
+        std::vector<std::u16string> conflicts;
+        for (const FolderEntry& entry : *entries) {
+            if (ClassifySyncName(entry.name) == SyncNameKind::kConflict)
+                conflicts.push_back(entry.name);
+        }
+        std::sort(conflicts.begin(), conflicts.end());
+        for (const std::u16string& name : conflicts) {
+            err << kProgram
+                << "not read, a sync engine's conflict copy: " << ToUtf8(machine.folder + name)
+                << "\n";
+        }
+    }
+    return scope;
+}
+
 }  // namespace
 
 std::optional<TimeValue> LocalNoon(const LocalTime& date, const IClock& clock) {
@@ -225,7 +314,9 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
     }
 
     const std::u16string logDir = LogFolder(options, environment);
-    if (!environment.folderExists(logDir)) {
+    const bool severalMachines = options.allMachines || !options.machines.empty();
+    const bool ownLogFolder = environment.folderExists(logDir);
+    if (!ownLogFolder && !severalMachines) {
         err << kProgram << "log folder " << ToUtf8(logDir) << " does not exist\n";
         return kReportNoLogFolder;
     }
@@ -235,8 +326,19 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         return RunTimeline(options, T, location, environment, out, err);
     StreamMessageSink messages(err);
     CDailyLogFiles logFiles(environment.files, messages);
-    const ReportModel report =
-        PeriodReport(PeriodOf(options.view), T, environment.clock, location, logFiles);
+    std::vector<std::u16string> machineNames;
+    ReportModel report;
+    if (severalMachines) {
+        auto found = FindMachines(options, environment, ownLogFolder, err);
+        if (const int* status = std::get_if<int>(&found)) return *status;
+        MachineScope& scope = std::get<MachineScope>(found);
+        report = MachinesPeriodReport(PeriodOf(options.view), T, environment.clock,
+                                      scope.ownFolder ? &location : nullptr, scope.others,
+                                      static_cast<int>(scope.names.size()), logFiles);
+        machineNames = std::move(scope.names);
+    } else {
+        report = PeriodReport(PeriodOf(options.view), T, environment.clock, location, logFiles);
+    }
     switch (options.format) {
         case ReportFormat::kHtml:
             WriteHtmlPanes(out, report, ChartService(options));
@@ -245,7 +347,7 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
             WriteCsvReport(out, report);
             break;
         case ReportFormat::kJson:
-            WriteJsonReport(out, ViewName(options.view), report);
+            WriteJsonReport(out, ViewName(options.view), report, machineNames);
             break;
         case ReportFormat::kText:
             WriteTextReport(out, report);

@@ -29,6 +29,10 @@ struct ReportEnvironment {
     const IUserFolders& folders;
     // True when the folder (given with its trailing '/') exists.
     std::function<bool(const std::u16string&)> folderExists;
+    // The settings file (vesmar.conf), for its [sync] folder; none: no sync folder unless
+    // --sync-folder names one. This machine's own machine.ini, whose id tells its folder.
+    std::optional<std::u16string> settingsPath = std::nullopt;
+    std::optional<std::u16string> identityPath = std::nullopt;
 };
 
 // Runs the command on the arguments after the program name; the report goes to out, errors and

@@ -201,11 +201,19 @@ void WriteCsvReport(std::ostream& out, const ReportModel& report) {
     }
 }
 
-void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report) {
+void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report,
+                     const std::vector<std::u16string>& machines) {
     out << "{\n  \"view\": " << JsonString(FromLatin1(view)) << ",\n  \"from\": \""
         << IsoDate(report.dates.first) << "\""
         << ",\n  \"to\": \"" << IsoDate(report.dates.last) << "\""
-        << ",\n  \"title\": " << JsonString(report.title) << ",\n  \"caption\": ";
+        << ",\n  \"title\": " << JsonString(report.title);
+    if (!machines.empty()) {
+        out << ",\n  \"machines\": [";
+        for (std::size_t i = 0; i < machines.size(); ++i)
+            out << (i == 0 ? "" : ", ") << JsonString(machines[i]);
+        out << "]";
+    }
+    out << ",\n  \"caption\": ";
     WriteJsonTable(out, report.captions);
     out << ",\n  \"filename\": ";
     WriteJsonTable(out, report.filenames);

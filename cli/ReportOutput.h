@@ -25,7 +25,9 @@ void WriteTextReport(std::ostream& out, const ReportModel& report);
 void WriteCsvReport(std::ostream& out, const ReportModel& report);
 
 // view is the command line's name of the view: "today", "week", "7days" or "month".
-void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report);
+// machines, when not empty, names the machines a view over a sync folder covers.
+void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report,
+                     const std::vector<std::u16string>& machines = {});
 
 // One day's timeline as vesmar-report prints it: the spans in file order and, for each, the
 // local offset at its end (the file stores only the one at its start; TimelineEndOffsets).

@@ -24,12 +24,18 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::vector<std::string_view> arguments(texts.begin(), texts.end());
     vesmar::ISystemServices& system = vesmar::ThisSystem();
-    const vesmar::ReportEnvironment environment{
-        system.Clock(), system.Files(), system.Folders(), [](const std::u16string& folder) {
-            // Built from UTF-16: a narrow path would be read in the ANSI code page.
-            std::error_code error;
-            return std::filesystem::is_directory(std::filesystem::path(folder), error);
-        }};
+    const vesmar::ReportEnvironment environment{system.Clock(),
+                                                system.Files(),
+                                                system.Folders(),
+                                                [](const std::u16string& folder) {
+                                                    // Built from UTF-16: a narrow path would be
+                                                    // read in the ANSI code page.
+                                                    std::error_code error;
+                                                    return std::filesystem::is_directory(
+                                                        std::filesystem::path(folder), error);
+                                                },
+                                                system.Folders().SettingsFile(),
+                                                system.Folders().MachineIdentityFile()};
     const int status = vesmar::RunReport(arguments, environment, std::cout, std::cerr);
     std::cout.flush();
     return status;

@@ -46,6 +46,12 @@ struct FileResult {
     bool ok() const { return stage == Stage::kOk; }
 };
 
+// One name in a folder, as ListFolder gives it.
+struct FolderEntry {
+    std::u16string name;
+    bool folder = false;  // a folder (not followed through a link); else a file or anything else
+};
+
 class IFileSystem {
   public:
     virtual ~IFileSystem() = default;
@@ -78,6 +84,13 @@ class IFileSystem {
     // Creates one folder, readable by its owner only. Failure (it exists, or its parent does
     // not) is not reported.
     virtual void CreateFolder(const std::u16string& path) = 0;
+
+    // The names in folder ("." and ".." left out), in no particular order; nothing when the
+    // folder cannot be read (missing, not a folder, no access). Reads only.
+    virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::u16string& path) {
+        (void)path;
+        return std::nullopt;
+    }
 
     // Removes from folder the temporary files of replacements that never finished (the program
     // was killed during a save): only files named as ReplaceWholeFile names the temporary of a

@@ -45,6 +45,7 @@ test=(
   dbus xwayland x11-xserver-utils sway kwin-wayland
   wtype foot  # input from a virtual keyboard, and a small window, on sway
   gnome-shell python3-dbusmock gjs libglib2.0-bin
+  syncthing  # the real sync engine of the two-machine end-to-end test
 )
 # The Windows programs, cross-built with mingw-w64 and tested under wine.
 windows=(

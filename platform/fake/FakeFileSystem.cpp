@@ -1,5 +1,6 @@
 #include "platform/fake/FakeFileSystem.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vesmar {
@@ -35,6 +36,35 @@ FileResult FakeFileSystem::AppendToFile(const std::u16string& path,
     if (cutTo && *cutTo < file.size()) file.resize(static_cast<std::size_t>(*cutTo));
     file.insert(file.end(), content.begin(), content.end());
     return {};
+}
+
+std::optional<std::vector<FolderEntry>> FakeFileSystem::ListFolder(const std::u16string& path) {
+    std::u16string prefix = path;
+    while (!prefix.empty() && prefix.back() == u'/') prefix.pop_back();
+    const std::u16string folder = prefix;
+    prefix += u'/';
+    bool exists = false;
+    std::vector<FolderEntry> entries;
+    const auto add = [&](const std::u16string& inside) {
+        if (!inside.starts_with(prefix)) return;
+        exists = true;
+        const std::u16string rest = inside.substr(prefix.size());
+        const std::size_t slash = rest.find(u'/');
+        FolderEntry entry{rest.substr(0, slash), slash != std::u16string::npos};
+        if (entry.name.empty()) return;
+        const bool known = std::any_of(entries.begin(), entries.end(),
+                                       [&](const FolderEntry& e) { return e.name == entry.name; });
+        if (!known) entries.push_back(std::move(entry));
+    };
+    for (const auto& [file, content] : files) add(file);
+    for (const std::u16string& created : createdFolders) {
+        std::u16string name = created;
+        while (!name.empty() && name.back() == u'/') name.pop_back();
+        if (name == folder) exists = true;
+        add(name + u'/');
+    }
+    if (!exists) return std::nullopt;
+    return entries;
 }
 
 }  // namespace vesmar

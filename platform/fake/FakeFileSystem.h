@@ -20,6 +20,8 @@ class FakeFileSystem : public IFileSystem {
     void CreateFolder(const std::u16string& path) override { createdFolders.push_back(path); }
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
                             std::optional<std::uint64_t> cutTo = std::nullopt) override;
+    // A folder exists when it was created or a file lies under it; without a trailing '/'.
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::u16string& path) override;
 
     std::map<std::u16string, std::vector<std::byte>> files;
     std::vector<std::u16string> createdFolders;  // in the order they were asked for

@@ -258,6 +258,29 @@ void PosixFileSystem::CreateFolder(const std::u16string& path) {
     if (!IsUnusablePath(folder)) ::mkdir(folder.c_str(), 0700);
 }
 
+std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::u16string& path) {
+    const std::string folder = ToUtf8(path);
+    if (IsUnusablePath(folder)) return std::nullopt;
+    UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd) return std::nullopt;
+    DIR* dir = ::fdopendir(::fcntl(dirFd.get(), F_DUPFD_CLOEXEC, 0));
+    if (dir == nullptr) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder = ::fstatat(dirFd.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISDIR(info.st_mode);
+        }
+        entries.push_back({FromUtf8(name), isFolder});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 int PosixFileSystem::RemoveLeftoverTemporaries(
     const std::u16string& folder, const std::function<bool(std::u16string_view)>& isOwnFile) {
     const std::string path = ToUtf8(folder);

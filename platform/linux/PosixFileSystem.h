@@ -18,6 +18,8 @@ class PosixFileSystem : public IFileSystem {
     // Opens with O_APPEND and O_NOFOLLOW: a link planted at the path is not written through.
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
                             std::optional<std::uint64_t> cutTo = std::nullopt) override;
+    // Links are listed as what they are, never as the folder they point to.
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::u16string& path) override;
     // A temporary is "." + file name + "." + six letters or digits; a save holds an exclusive
     // flock on it until its rename, so a file whose lock can be taken belongs to no running save.
     int RemoveLeftoverTemporaries(

@@ -60,4 +60,14 @@ std::optional<std::u16string> WindowsLocalDataFolder() {
     return folder;
 }
 
+std::optional<std::u16string> ShellUserFolders::SettingsFile() const {
+    return WindowsSettingsPath();
+}
+
+std::optional<std::u16string> ShellUserFolders::MachineIdentityFile() const {
+    const std::optional<std::u16string> local = WindowsLocalDataFolder();
+    if (!local) return std::nullopt;
+    return *local + u"/machine.ini";
+}
+
 }  // namespace vesmar

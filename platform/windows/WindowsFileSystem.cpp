@@ -265,6 +265,25 @@ void WindowsFileSystem::CreateFolder(const std::u16string& path) {
     if (!IsUnusablePath(path)) ::CreateDirectoryW(ToWide(path).c_str(), nullptr);
 }
 
+std::optional<std::vector<FolderEntry>> WindowsFileSystem::ListFolder(const std::u16string& path) {
+    if (IsUnusablePath(path)) return std::nullopt;
+    std::u16string prefix = path;
+    if (!IsSeparator(prefix.back())) prefix += u'/';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(ToWide(prefix + u"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    do {
+        const std::u16string name = FromWide(found.cFileName);
+        if (name == u"." || name == u"..") continue;
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                              (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        entries.push_back({name, isFolder});
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return entries;
+}
+
 int WindowsFileSystem::RemoveLeftoverTemporaries(
     const std::u16string& folder, const std::function<bool(std::u16string_view)>& isOwnFile) {
     if (IsUnusablePath(folder)) return 0;

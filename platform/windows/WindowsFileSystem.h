@@ -23,6 +23,8 @@ class WindowsFileSystem : public IFileSystem {
     // user's profile (Documents, %APPDATA%) those are the user's own, as the owner-only modes are
     // on Linux.
     void CreateFolder(const std::u16string& path) override;
+    // A junction or link is listed as a file: it is never followed as a folder.
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::u16string& path) override;
     // A reparse point (a link) at the path is refused, not written through.
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
                             std::optional<std::uint64_t> cutTo = std::nullopt) override;

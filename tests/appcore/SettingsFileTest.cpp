@@ -75,6 +75,29 @@ TEST(SettingsFileTest, AwayAfterMinutesFromGoodAndBadTexts) {
     }
 }
 
+TEST(SettingsFileTest, SyncFolderTakesOnlyAnAbsolutePath) {
+    struct Case {
+        const char* text;
+        const char16_t* folder;
+        bool message;
+    };
+    const Case cases[] = {
+        {"", u"", false},
+        {"[sync]\nfolder = /home/ann/Sync/\n", u"/home/ann/Sync", false},
+        {"[sync]\nfolder = C:\\Users\\ann\\Sync\n", u"C:/Users/ann/Sync", false},
+        {"[sync]\nfolder = \\\\server\\share\n", u"//server/share", false},
+        {"[sync]\nfolder = D:\\\n", u"D:/", false},
+        {"[sync]\nfolder =\n", u"", false},
+        {"[sync]\nfolder = Sync\n", u"", true},
+        {"[sync]\nfolder = ../x\n", u"", true},
+    };
+    for (const Case& c : cases) {
+        const SettingsRead read = ParseSettings(c.text, kPath);
+        EXPECT_EQ(read.settings.syncFolder, c.folder) << c.text;
+        EXPECT_EQ(read.messages.size(), c.message ? 1u : 0u) << c.text;
+    }
+}
+
 TEST(SettingsFileTest, LoadsThroughTheFileSystemAndLeavesTheFileAsItIs) {
     FakeFileSystem files;
     EXPECT_EQ(LoadSettings(files, kPath).settings, Settings{});
