@@ -10,7 +10,7 @@
 #include "platform/MessageSink.h"
 #include "platform/linux/PosixClock.h"
 #include "report/PeriodMerge.h"
-#include "report/PeriodStats.h"
+#include "report/PeriodFiles.h"
 #include "report/ReportTable.h"
 #include "report/cli/ReportCommand.h"
 #include "report_fixture.h"

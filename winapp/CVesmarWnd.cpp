@@ -10,7 +10,7 @@
 
 #include "platform/windows/SingleInstance.h"
 #include "platform/windows/WindowsPresence.h"
-#include "report/PeriodStats.h"
+#include "report/PageLook.h"
 #include "report/ReportModel.h"
 #include "winapp/CAboutDlg.h"
 #include "winapp/COptionDialog.h"

@@ -13,7 +13,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "report/PeriodStats.h"
+#include "report/Period.h"
 #include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
