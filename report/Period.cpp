@@ -22,6 +22,8 @@ LocalTime UnitLastDate(Period period, const LocalTime& date) {
                 DayNumber(december ? date.year + 1 : date.year, december ? 1 : date.month + 1, 1));
             return DaysAfter(first, -1);
         }
+        case Period::kYear:
+            return DateOfDayNumber(DayNumber(date.year, 12, 31));
         case Period::kDay:
         case Period::kSevenDays:
             break;
@@ -45,6 +47,9 @@ LocalTime PeriodFirstDate(Period period, const LocalTime& last) {
         case Period::kMonth:
             daysBack = last.day - 1;
             break;
+        case Period::kYear:
+            daysBack = DayNumber(last) - DayNumber(last.year, 1, 1);
+            break;
     }
     return DaysAfter(last, -daysBack);
 }
@@ -56,6 +61,7 @@ LocalTime PreviousPeriodLast(Period period, const LocalTime& last) {
         case Period::kDay:
         case Period::kWeek:
         case Period::kMonth:
+        case Period::kYear:
             break;
     }
     return DaysAfter(PeriodFirstDate(period, last), -1);
@@ -68,6 +74,7 @@ LocalTime NextPeriodLast(Period period, const LocalTime& last) {
         case Period::kDay:
         case Period::kWeek:
         case Period::kMonth:
+        case Period::kYear:
             break;
     }
     return UnitLastDate(period, DaysAfter(UnitLastDate(period, last), 1));

@@ -55,16 +55,15 @@ ReportModel TodayReport(const CUsageTable& captions, const CUsageTable& filename
 
 namespace {
 
-ReportModel MergedReport(Period period, const DateRange& dates,
+ReportModel MergedReport(bool singleDate, const DateRange& dates,
                          std::shared_ptr<CMergedTable> captions,
                          std::shared_ptr<CMergedTable> filenames) {
     ReportModel report;
     report.dates = dates;
     report.captions = SortedTableData(captions->entries(), captions);
     report.filenames = SortedTableData(filenames->entries(), filenames);
-    report.title = period == Period::kDay
-                       ? DayTitleText(report.dates.last, report.captions.totalSeconds)
-                       : PeriodTitleText(report.dates, report.captions.totalSeconds);
+    report.title = singleDate ? DayTitleText(report.dates.last, report.captions.totalSeconds)
+                              : PeriodTitleText(report.dates, report.captions.totalSeconds);
     return report;
 }
 
@@ -77,7 +76,7 @@ ReportModel PeriodReport(Period period, TimeValue T, const IClock& clock,
     const DateRange dates =
         LoadPeriodRecords(period, T, clock, location, logFiles, *captions, *filenames)
             .value_or(DateRange{});
-    return MergedReport(period, dates, std::move(captions), std::move(filenames));
+    return MergedReport(period == Period::kDay, dates, std::move(captions), std::move(filenames));
 }
 
 ReportModel PeriodReport(Period period, const DateRange& dates, const CLogLocation& location,
@@ -85,7 +84,15 @@ ReportModel PeriodReport(Period period, const DateRange& dates, const CLogLocati
     auto captions = std::make_shared<CMergedTable>();
     auto filenames = std::make_shared<CMergedTable>();
     LoadDateRecords(dates, location, logFiles, *captions, *filenames);
-    return MergedReport(period, dates, std::move(captions), std::move(filenames));
+    return MergedReport(period == Period::kDay, dates, std::move(captions), std::move(filenames));
+}
+
+ReportModel RangeReport(const DateRange& dates, const CLogLocation& location,
+                        CDailyLogFiles& logFiles) {
+    auto captions = std::make_shared<CMergedTable>();
+    auto filenames = std::make_shared<CMergedTable>();
+    LoadDateRecords(dates, location, logFiles, *captions, *filenames);
+    return MergedReport(false, dates, std::move(captions), std::move(filenames));
 }
 
 }  // namespace vesmar

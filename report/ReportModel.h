@@ -58,4 +58,8 @@ ReportModel PeriodReport(Period period, TimeValue T, const IClock& clock,
 ReportModel PeriodReport(Period period, const DateRange& dates, const CLogLocation& location,
                          CDailyLogFiles& logFiles);
 
+// A view of any dates from first to last, titled as a span of dates.
+ReportModel RangeReport(const DateRange& dates, const CLogLocation& location,
+                        CDailyLogFiles& logFiles);
+
 }  // namespace vesmar

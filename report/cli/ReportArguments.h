@@ -1,6 +1,7 @@
 // The command line of vesmar-report:
 //   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
-//                 [--chart-service URL] today|week|7days|month|timeline
+//                 [--chart-service URL] [--by day] [--from YYYY-MM-DD --to YYYY-MM-DD]
+//                 today|yesterday|week|lastweek|7days|month|lastmonth|year|range|timeline
 #pragma once
 
 #include <optional>
@@ -13,7 +14,18 @@
 
 namespace vesmar {
 
-enum class ReportView { kToday, kWeek, kSevenDays, kMonth, kTimeline };
+enum class ReportView {
+    kToday,
+    kYesterday,
+    kWeek,
+    kLastWeek,
+    kSevenDays,
+    kMonth,
+    kLastMonth,
+    kYear,
+    kRange,
+    kTimeline
+};
 enum class ReportFormat { kText, kHtml, kCsv, kJson };
 
 struct ReportOptions {
@@ -22,6 +34,9 @@ struct ReportOptions {
     std::optional<std::string> logDir;        // as given; the program's own folder when absent
     std::optional<LocalTime> date;            // year, month and day; today when absent
     std::optional<std::string> chartService;  // an http, https or vesmar URL for the html
+    std::optional<LocalTime> from;            // the range's first and last dates, both given for
+    std::optional<LocalTime> to;              // the range view alone, from <= to
+    bool byDay = false;                       // --by day: one row per date and key (csv, json)
     bool help = false;                        // --help: print the usage and nothing else
     bool version = false;                     // --version: print the version and nothing else
 };
@@ -36,7 +51,8 @@ struct UsageError {
 std::variant<ReportOptions, UsageError> ParseReportArguments(
     std::span<const std::string_view> arguments);
 
-// The name the command line uses for a view: "today", "week", "7days", "month", "timeline".
+// The name the command line uses for a view: "today", "yesterday", "week", "lastweek", "7days",
+// "month", "lastmonth", "year", "range", "timeline".
 std::string_view ViewName(ReportView view);
 
 // The usage text printed by --help.

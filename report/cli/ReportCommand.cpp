@@ -48,20 +48,66 @@ class NoFolderCreation : public IFileSystem {
     void CreateFolder(const std::u16string&) override {}
 };
 
+// The period of a view; the range is titled as a span of dates, as a week is.
 Period PeriodOf(ReportView view) {
     switch (view) {
         case ReportView::kToday:
+        case ReportView::kYesterday:
             return Period::kDay;
         case ReportView::kWeek:
+        case ReportView::kLastWeek:
+        case ReportView::kRange:
             return Period::kWeek;
         case ReportView::kSevenDays:
             return Period::kSevenDays;
         case ReportView::kMonth:
+        case ReportView::kLastMonth:
             return Period::kMonth;
+        case ReportView::kYear:
+            return Period::kYear;
         case ReportView::kTimeline:
             break;
     }
     return Period::kDay;
+}
+
+// The dates a view reads when T is the instant it is counted from; nothing when T has no local
+// date (and the view is no range).
+std::optional<DateRange> ViewDates(const ReportOptions& options, TimeValue T, const IClock& clock) {
+    if (options.view == ReportView::kRange) return DateRange{*options.from, *options.to};
+    const std::optional<LocalTime> today = clock.ToLocal(T);
+    if (!today) return std::nullopt;
+    const Period period = PeriodOf(options.view);
+    const bool before = options.view == ReportView::kYesterday ||
+                        options.view == ReportView::kLastWeek ||
+                        options.view == ReportView::kLastMonth;
+    return PeriodDates(period, before ? PreviousPeriodLast(period, *today) : *today);
+}
+
+ReportModel ViewReport(const ReportOptions& options, TimeValue T, const IClock& clock,
+                       const CLogLocation& location, CDailyLogFiles& logFiles) {
+    const std::optional<DateRange> dates = ViewDates(options, T, clock);
+    if (!dates) return PeriodReport(PeriodOf(options.view), T, clock, location, logFiles);
+    if (options.view == ReportView::kRange) return RangeReport(*dates, location, logFiles);
+    return PeriodReport(PeriodOf(options.view), *dates, location, logFiles);
+}
+
+// The view date by date: each date's tables read alone and written as they come, so that a
+// year is never held whole.
+void WriteByDay(const ReportOptions& options, TimeValue T, const IClock& clock,
+                const CLogLocation& location, CDailyLogFiles& logFiles, std::ostream& out) {
+    const DateRange dates = ViewDates(options, T, clock).value_or(DateRange{});
+    const bool json = options.format == ReportFormat::kJson;
+    json ? WriteJsonByDayStart(out, ViewName(options.view), dates) : WriteCsvByDayHeader(out);
+    bool first = true;
+    if (ViewDates(options, T, clock)) {
+        for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
+            const LocalTime date = DateOfDayNumber(day);
+            const ReportModel report = PeriodReport(Period::kDay, {date, date}, location, logFiles);
+            json ? WriteJsonDayRows(out, report, first) : WriteCsvDayRows(out, report);
+        }
+    }
+    if (json) WriteJsonByDayEnd(out, first);
 }
 
 std::u16string LogFolder(const ReportOptions& options, const ReportEnvironment& environment) {
@@ -235,8 +281,11 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         return RunTimeline(options, T, location, environment, out, err);
     StreamMessageSink messages(err);
     CDailyLogFiles logFiles(environment.files, messages);
-    const ReportModel report =
-        PeriodReport(PeriodOf(options.view), T, environment.clock, location, logFiles);
+    if (options.byDay) {
+        WriteByDay(options, T, environment.clock, location, logFiles, out);
+        return kReportOk;
+    }
+    const ReportModel report = ViewReport(options, T, environment.clock, location, logFiles);
     switch (options.format) {
         case ReportFormat::kHtml:
             WriteHtmlPanes(out, report, ChartService(options));

@@ -183,6 +183,42 @@ void WriteCsvReport(std::ostream& out, const ReportModel& report) {
     }
 }
 
+void WriteCsvByDayHeader(std::ostream& out) { out << "date,kind,key,seconds\r\n"; }
+
+void WriteCsvDayRows(std::ostream& out, const ReportModel& day) {
+    const std::string date = IsoDate(day.dates.last);
+    for (const KindTable& part :
+         {KindTable{kCaptionKind, day.captions}, KindTable{kFilenameKind, day.filenames}}) {
+        for (const ReportEntry& entry : part.table.rows) {
+            out << date << ',' << ToUtf8(part.kind) << ','
+                << CsvField(SpreadsheetText(entry.m_strKey)) << ',' << entry.m_nSeconds << "\r\n";
+        }
+    }
+}
+
+void WriteJsonByDayStart(std::ostream& out, std::string_view view, const DateRange& dates) {
+    out << "{\n  \"view\": " << JsonString(FromLatin1(view)) << ",\n  \"from\": \""
+        << IsoDate(dates.first) << "\",\n  \"to\": \"" << IsoDate(dates.last)
+        << "\",\n  \"by\": \"day\",\n  \"rows\": [";
+}
+
+void WriteJsonDayRows(std::ostream& out, const ReportModel& day, bool& first) {
+    const std::string date = IsoDate(day.dates.last);
+    for (const KindTable& part :
+         {KindTable{kCaptionKind, day.captions}, KindTable{kFilenameKind, day.filenames}}) {
+        for (const ReportEntry& entry : part.table.rows) {
+            out << (first ? "\n    " : ",\n    ") << "{\"date\": \"" << date
+                << "\", \"kind\": " << JsonString(part.kind)
+                << ", \"key\": " << JsonString(entry.m_strKey)
+                << ", \"seconds\": " << entry.m_nSeconds
+                << ", \"duration\": " << JsonString(FormatDuration(entry.m_nSeconds)) << "}";
+            first = false;
+        }
+    }
+}
+
+void WriteJsonByDayEnd(std::ostream& out, bool first) { out << (first ? "]\n}\n" : "\n  ]\n}\n"); }
+
 void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report) {
     out << "{\n  \"view\": " << JsonString(FromLatin1(view)) << ",\n  \"from\": \""
         << IsoDate(report.dates.first) << "\""

@@ -32,6 +32,17 @@ void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel
 // as +HH:MM (zero as +00:00), one with seconds as +HH:MM:SS.
 std::string LocalIsoTime(TimeValue t, std::int32_t offset);
 
+// --by day: one row per date and key. The CSV's header "date,kind,key,seconds", then each
+// date's rows (WriteCsvDayRows: Caption then Filename, longest first, as WriteCsvReport).
+void WriteCsvByDayHeader(std::ostream& out);
+void WriteCsvDayRows(std::ostream& out, const ReportModel& day);
+
+// The JSON: {"view", "from", "to", "by": "day", "rows": [...]}, each row a date, kind, key,
+// seconds and duration. first is true until the first row is written.
+void WriteJsonByDayStart(std::ostream& out, std::string_view view, const DateRange& dates);
+void WriteJsonDayRows(std::ostream& out, const ReportModel& day, bool& first);
+void WriteJsonByDayEnd(std::ostream& out, bool first);
+
 // One line per span: local start and end times (HH:MM:SS), the state, and for a span with a
 // window its program and caption, columns aligned; TerminalText's blanks for controls.
 void WriteTextTimeline(std::ostream& out, const TimelineView& timeline);
