@@ -90,6 +90,8 @@ class CRecorder : public QObject {
     // Valid after Start.
     const CLogLocation& location() const { return m_session.location(); }
     CDailyLogFiles& logFiles() { return m_session.logFiles(); }
+    // The session the window's views read and save through.
+    CRecordingSession& session() { return m_session; }
     int timerId() const { return m_nTimerID; }
     int checkpointTimerId() const { return m_nCheckpointTimerID; }
     bool stopped() const { return m_session.finished(); }

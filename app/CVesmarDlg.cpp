@@ -14,25 +14,43 @@
 #include "app/CSettingsDialog.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
+#include "report/PageLook.h"
 
 namespace vesmar {
 
+namespace {
+
+// The handler of each kind of cell in the page's look.
+constexpr void (CVesmarDlg::*HandlerOf(CellAction action))(const CPageElement&) {
+    switch (action) {
+        case CellAction::kToday:
+            return &CVesmarDlg::OnDayStat;
+        case CellAction::kPeriod:
+            return &CVesmarDlg::OnPeriodStat;
+        case CellAction::kOption:
+            break;
+    }
+    return &CVesmarDlg::OnOption;
+}
+
+constexpr DHtmlEventMapEntry<CVesmarDlg> CellEntry(std::size_t cell) {
+    return {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK,
+            kPageCellTable[cell].elementId.data(), HandlerOf(kPageCellTable[cell].action)};
+}
+
+}  // namespace
+
+// The page's cells, from its look, in order.
 const DHtmlEventMapEntry<CVesmarDlg> CVesmarDlg::s_eventMap[] = {
-    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"dayStat", &CVesmarDlg::OnDayStat},
-    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"sevenDaysStat",
-     &CVesmarDlg::OnPeriodStat},
-    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"weekStat",
-     &CVesmarDlg::OnPeriodStat},
-    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"monthStat",
-     &CVesmarDlg::OnPeriodStat},
-    {DHtmlEntryKind::kByName, DISPID_HTMLELEMENTEVENTS_ONCLICK, u"option", &CVesmarDlg::OnOption},
-    {DHtmlEntryKind::kEnd, 0, nullptr, nullptr},
+    CellEntry(0), CellEntry(1), CellEntry(2),
+    CellEntry(3), CellEntry(4), {DHtmlEntryKind::kEnd, 0, nullptr, nullptr},
 };
 
 CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_services(services),
       m_recorder(recorder),
+      m_views(recorder.session(), services.clock),
       m_hIcon(LoadAppIcon()),
       m_view(*this),
       m_menu(*this, services.autostart, services.messages),
@@ -148,23 +166,11 @@ void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
     (this->*(entry->pfnEventFunc))(CPageElement{sourceId});
 }
 
-void CVesmarDlg::OnDayStat(const CPageElement&) {
-    const CDayCycle* cycle = m_recorder.dayCycle();
-    if (cycle == nullptr) return;
-    m_view.ShowReport(
-        TodayReport(cycle->captions(), cycle->filenames(), cycle->current(), m_services.clock));
-}
+void CVesmarDlg::OnDayStat(const CPageElement& element) { OnPeriodStat(element); }
 
 void CVesmarDlg::OnPeriodStat(const CPageElement& element) {
-    const CDayCycle* cycle = m_recorder.dayCycle();
-    if (cycle == nullptr) return;
-    // The day check runs first, so the tables go to the files of the date they belong to; the
-    // period then ends at the latest tick's date.
-    m_recorder.Save(SaveOrigin::kUser);
-    const std::optional<Period> period = PeriodFromElementId(element.id.toStdU16String());
-    if (!period) return;
-    m_view.ShowReport(PeriodReport(*period, cycle->current(), m_services.clock,
-                                   m_recorder.location(), m_recorder.logFiles()));
+    if (auto report = m_views.OpenCell(element.id.toStdU16String()))
+        m_view.ShowReport(std::move(*report));
 }
 
 void CVesmarDlg::OnOption(const CPageElement&) {

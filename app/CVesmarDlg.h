@@ -14,6 +14,7 @@ class QLabel;
 #include "app/CVesmarServices.h"
 #include "app/CWindowMenu.h"
 #include "app/EventBindings.h"
+#include "appcore/ReportViews.h"
 
 namespace vesmar {
 
@@ -56,6 +57,7 @@ class CVesmarDlg : public QWidget {
     bool m_bLogWeekend = false;
 
     CReportView& view() { return m_view; }
+    CReportViews& views() { return m_views; }
     CWindowMenu& windowMenu() { return m_menu; }
 
   protected:
@@ -71,6 +73,7 @@ class CVesmarDlg : public QWidget {
 
     CVesmarServices m_services;
     CRecorder& m_recorder;
+    CReportViews m_views;  // which view is shown, and its report
     QIcon m_hIcon;
     CReportView m_view;
     CWindowMenu m_menu;

@@ -37,7 +37,7 @@
 #include "platform/fake/FakeUserFolders.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/PosixFileSystem.h"
-#include "report/PeriodStats.h"
+#include "report/Period.h"
 #include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"

@@ -1,18 +1,22 @@
 // The report at large sizes: RenderTableHtml of 20,000 entries, and the month view end to end
 // (62 daily files of 5,000 keys read from disk, merged and rendered), split into its reading
-// and its rendering.
+// and its rendering; and vesmar-report's year view over 365 daily files of 3,000 keys per kind.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
+#include <streambuf>
 
 #include "cli/ReportCommand.h"
 #include "platform/MessageSink.h"
 #include "platform/linux/PosixClock.h"
+#include "platform/linux/XdgUserFolders.h"
+#include "report/CalendarDate.h"
 #include "report/MachineReport.h"
+#include "report/PeriodFiles.h"
 #include "report/PeriodMerge.h"
-#include "report/PeriodStats.h"
 #include "report/ReportTable.h"
 #include "report_fixture.h"
 
@@ -146,6 +150,78 @@ void BM_MonthOverMachines(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_MonthOverMachines)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+// The year of files: 365 dates of 2027, 3,000 keys per kind each, neighbouring dates sharing
+// four fifths of them.
+class YearFolder {
+  public:
+    static constexpr int kKeys = 3000;
+
+    YearFolder() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("vesmar-year-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+        PosixFileSystem files;
+        PosixClock clock;
+        const CLogLocation location(FromUtf8(m_path.string() + "/"), clock);
+        for (std::int64_t day = DayNumber(2027, 1, 1); day <= DayNumber(2027, 12, 31); ++day) {
+            const LocalTime date = DateOfDayNumber(day);
+            const int shift = static_cast<int>(day - DayNumber(2027, 1, 1)) * (kKeys / 5);
+            CUsageTable captions, programs;
+            for (int i = 0; i < kKeys; ++i) {
+                captions.Add(bench::Caption(shift + i), 3 * (i % 400 + 1));
+                programs.Add(bench::ProgramName(shift + i), 3 * (i % 300 + 1));
+            }
+            files.ReplaceWholeFile(location.MakeLogPath(kCaptionKind, date),
+                                   SerializeTable(captions));
+            files.ReplaceWholeFile(location.MakeLogPath(kFilenameKind, date),
+                                   SerializeTable(programs));
+        }
+    }
+    ~YearFolder() { std::filesystem::remove_all(m_path); }
+    YearFolder(const YearFolder&) = delete;
+    YearFolder& operator=(const YearFolder&) = delete;
+
+    std::string path() const { return m_path.string(); }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+// Counts what it is given and keeps none of it, as a terminal that is not looked at would.
+class CountingBuffer : public std::streambuf {
+  public:
+    std::size_t bytes = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+    int overflow(int c) override {
+        ++bytes;
+        return c;
+    }
+};
+
+// vesmar-report --date 2027-12-31 year, as the program runs it, its text going nowhere.
+void BM_YearReportCommand(benchmark::State& state) {
+    const YearFolder folder;
+    PosixClock clock;
+    PosixFileSystem files;
+    XdgUserFolders folders;
+    const ReportEnvironment environment{clock, files, folders,
+                                        [](const std::u16string&) { return true; }};
+    const std::string dir = folder.path();
+    const std::string_view arguments[] = {"--log-dir", dir, "--date", "2027-12-31", "year"};
+    CountingBuffer buffer;
+    std::ostream out(&buffer), err(&buffer);
+    for (auto _ : state) {
+        if (RunReport(arguments, environment, out, err) != kReportOk) std::abort();
+    }
+    state.counters["output_bytes"] = static_cast<double>(buffer.bytes / state.iterations());
+}
+BENCHMARK(BM_YearReportCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace vesmar

@@ -9,13 +9,21 @@
 namespace vesmar {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ReportView>, 5> kViews = {{
+constexpr std::array<std::pair<std::string_view, ReportView>, 10> kViews = {{
     {"today", ReportView::kToday},
+    {"yesterday", ReportView::kYesterday},
     {"week", ReportView::kWeek},
+    {"lastweek", ReportView::kLastWeek},
     {"7days", ReportView::kSevenDays},
     {"month", ReportView::kMonth},
+    {"lastmonth", ReportView::kLastMonth},
+    {"year", ReportView::kYear},
+    {"range", ReportView::kRange},
     {"timeline", ReportView::kTimeline},
 }};
+
+constexpr std::string_view kViewList =
+    "today, yesterday, week, lastweek, 7days, month, lastmonth, year, range or timeline";
 
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 4> kFormats = {{
     {"text", ReportFormat::kText},
@@ -54,6 +62,42 @@ std::optional<LocalTime> ParseDate(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+std::string IsoText(const LocalTime& date) {
+    char text[16];
+    const auto digits = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    digits(0, date.year, 4);
+    text[4] = '-';
+    digits(5, date.month, 2);
+    text[7] = '-';
+    digits(8, date.day, 2);
+    return std::string(text, 10);
+}
+
+// What the options say together, once all are read.
+std::optional<CommandLineError> CheckCombination(const ReportOptions& options) {
+    const bool range = options.view == ReportView::kRange;
+    if (range && (!options.from || !options.to))
+        return CommandLineError{"the range view needs --from YYYY-MM-DD and --to YYYY-MM-DD"};
+    if (!range && (options.from || options.to))
+        return CommandLineError{"options '--from' and '--to' go with the range view alone"};
+    if (range && options.date)
+        return CommandLineError{
+            "option '--date' does not go with the range view (use --from and --to)"};
+    if (range && DayNumber(*options.to) < DayNumber(*options.from)) {
+        return CommandLineError{"the range ends (" + IsoText(*options.to) + ") before it starts (" +
+                                IsoText(*options.from) + ")"};
+    }
+    if (options.byDay && options.view == ReportView::kTimeline)
+        return CommandLineError{"the timeline has no '--by day' (it is one date)"};
+    if (options.byDay && options.format != ReportFormat::kCsv &&
+        options.format != ReportFormat::kJson)
+        return CommandLineError{"option '--by day' needs --format csv or json"};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<ReportOptions, CommandLineError> ParseReportArguments(
@@ -78,8 +122,8 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             if (viewGiven) return CommandLineError{"more than one view: " + Quoted(argument)};
             const auto view = Lookup(kViews, argument);
             if (!view) {
-                return CommandLineError{"unknown view " + Quoted(argument) +
-                                        " (expected today, week, 7days, month or timeline)"};
+                return CommandLineError{"unknown view " + Quoted(argument) + " (expected " +
+                                        std::string(kViewList) + ")"};
             }
             options.view = *view;
             viewGiven = true;
@@ -93,7 +137,8 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             value = argument.substr(equals + 1);
         }
         if (name != "--log-dir" && name != "--date" && name != "--format" &&
-            name != "--chart-service" && name != "--machine" && name != "--sync-folder") {
+            name != "--chart-service" && name != "--machine" && name != "--sync-folder" &&
+            name != "--from" && name != "--to" && name != "--by") {
             return CommandLineError{"unknown option " + Quoted(name)};
         }
         if (!value) {
@@ -110,18 +155,23 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             if (value->empty() || value->find_first_of("/\\") != std::string_view::npos ||
                 *value == "." || *value == "..") {
                 return CommandLineError{"option '--machine' needs a machine's name, not " +
-                                  Quoted(*value)};
+                                        Quoted(*value)};
             }
             options.machines.emplace_back(*value);
         } else if (name == "--sync-folder") {
             if (value->empty()) return CommandLineError{"option '--sync-folder' needs a folder"};
             options.syncFolder = std::string(*value);
-        } else if (name == "--date") {
-            options.date = ParseDate(*value);
-            if (!options.date) {
+        } else if (name == "--date" || name == "--from" || name == "--to") {
+            const std::optional<LocalTime> date = ParseDate(*value);
+            if (!date) {
                 return CommandLineError{"malformed date " + Quoted(*value) +
                                         " (expected YYYY-MM-DD)"};
             }
+            (name == "--date" ? options.date : name == "--from" ? options.from : options.to) = date;
+        } else if (name == "--by") {
+            if (*value != "day")
+                return CommandLineError{"unknown grouping " + Quoted(*value) + " (expected day)"};
+            options.byDay = true;
         } else if (name == "--format") {
             const auto format = Lookup(kFormats, *value);
             if (!format) {
@@ -140,15 +190,19 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     }
     if (options.view == ReportView::kTimeline && options.format == ReportFormat::kHtml)
         return CommandLineError{"the timeline has no html format (expected text, csv or json)"};
-    if (!viewGiven) return CommandLineError{"no view given (today, week, 7days, month or timeline)"};
+    if (!viewGiven) return CommandLineError{"no view given (" + std::string(kViewList) + ")"};
     if (options.allMachines && !options.machines.empty())
         return CommandLineError{"'--all-machines' and '--machine' cannot be given together"};
     if ((options.allMachines || !options.machines.empty()) &&
         options.view == ReportView::kTimeline) {
         return CommandLineError{
-            "the timeline is one machine's; it takes no '--all-machines' or "
-            "'--machine'"};
+            "the timeline is one machine's; it takes no '--all-machines' or '--machine'"};
     }
+    if ((options.allMachines || !options.machines.empty()) && options.byDay)
+        return CommandLineError{
+            "'--by day' reads this machine alone; it takes no "
+            "'--all-machines' or '--machine'"};
+    if (auto mistake = CheckCombination(options)) return *mistake;
     return options;
 }
 
@@ -162,21 +216,30 @@ std::string_view ViewName(ReportView view) {
 std::string_view ReportUsage() {
     return "usage: vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] "
            "[--format html|text|csv|json]\n"
-           "                     [--chart-service URL] [--all-machines | --machine NAME ...]\n"
-           "                     [--sync-folder PATH] today|week|7days|month|timeline\n"
+           "                     [--chart-service URL] [--by day] [--all-machines |\n"
+           "                     --machine NAME ...] [--sync-folder PATH] VIEW\n"
+           "       vesmar-report [options] --from YYYY-MM-DD --to YYYY-MM-DD range\n"
            "\n"
            "Prints the time recorded per window caption and per program for one view, or the\n"
            "spans of one day:\n"
            "  today     the date (default: today)\n"
+           "  yesterday the date before it\n"
            "  week      from the Sunday of the date's week to the date\n"
+           "  lastweek  the whole week, Sunday to Saturday, before the date's week\n"
            "  7days     the seven dates before the date and the date itself\n"
            "  month     from the 1st of the date's month to the date\n"
+           "  lastmonth the whole month before the date's month\n"
+           "  year      from 1 January of the date's year to the date\n"
+           "  range     from --from to --to, both included\n"
            "  timeline  the date's spans in order, active at a window, away, locked or\n"
            "            asleep: local start and end, state, program, caption (text, csv or\n"
            "            json; csv and json add the seconds credited to the window)\n"
            "\n"
            "  --log-dir DIR        the daily log files' folder (default: the program's own)\n"
-           "  --date YYYY-MM-DD    the view's last date, local time (default: today)\n"
+           "  --date YYYY-MM-DD    the date the view is counted from, local time (default:\n"
+           "                       today)\n"
+           "  --from, --to DATE    the range view's first and last dates, YYYY-MM-DD\n"
+           "  --by day             csv and json: one row per date and key instead of sums\n"
            "  --format FORMAT      text (default), html (the window's three panes), csv, json\n"
            "  --chart-service URL  the chart image service named in html output (an http,\n"
            "                       https or vesmar URL)\n"

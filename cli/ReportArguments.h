@@ -1,7 +1,8 @@
 // The command line of vesmar-report:
 //   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
-//                 [--chart-service URL] [--all-machines | --machine NAME ...]
-//                 [--sync-folder PATH] today|week|7days|month|timeline
+//                 [--chart-service URL] [--by day] [--from YYYY-MM-DD --to YYYY-MM-DD]
+//                 [--all-machines | --machine NAME ...] [--sync-folder PATH]
+//                 today|yesterday|week|lastweek|7days|month|lastmonth|year|range|timeline
 #pragma once
 
 #include <optional>
@@ -16,7 +17,18 @@
 
 namespace vesmar {
 
-enum class ReportView { kToday, kWeek, kSevenDays, kMonth, kTimeline };
+enum class ReportView {
+    kToday,
+    kYesterday,
+    kWeek,
+    kLastWeek,
+    kSevenDays,
+    kMonth,
+    kLastMonth,
+    kYear,
+    kRange,
+    kTimeline
+};
 enum class ReportFormat { kText, kHtml, kCsv, kJson };
 
 struct ReportOptions {
@@ -28,6 +40,9 @@ struct ReportOptions {
     bool allMachines = false;                 // every machine in the sync folder
     std::vector<std::string> machines;        // --machine: these machines' folders only
     std::optional<std::string> syncFolder;    // in place of the settings file's [sync] folder
+    std::optional<LocalTime> from;            // the range's first and last dates, both given for
+    std::optional<LocalTime> to;              // the range view alone, from <= to
+    bool byDay = false;                       // --by day: one row per date and key (csv, json)
     bool help = false;                        // --help: print the usage and nothing else
     bool version = false;                     // --version: print the version and nothing else
 };
@@ -37,7 +52,8 @@ struct ReportOptions {
 std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     std::span<const std::string_view> arguments);
 
-// The name the command line uses for a view: "today", "week", "7days", "month", "timeline".
+// The name the command line uses for a view: "today", "yesterday", "week", "lastweek", "7days",
+// "month", "lastmonth", "year", "range", "timeline".
 std::string_view ViewName(ReportView view);
 
 // The usage text printed by --help.

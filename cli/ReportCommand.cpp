@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "appcore/SettingsFile.h"
 #include "cli/ReportArguments.h"
 #include "cli/ReportOutput.h"
 #include "platform/MessageSink.h"
@@ -15,7 +16,6 @@
 #include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
-#include "appcore/SettingsFile.h"
 #include "storage/SyncFolder.h"
 #include "storage/TimelineFile.h"
 
@@ -53,20 +53,66 @@ class NoFolderCreation : public IFileSystem {
     void CreateFolder(const std::u16string&) override {}
 };
 
+// The period of a view; the range is titled as a span of dates, as a week is.
 Period PeriodOf(ReportView view) {
     switch (view) {
         case ReportView::kToday:
+        case ReportView::kYesterday:
             return Period::kDay;
         case ReportView::kWeek:
+        case ReportView::kLastWeek:
+        case ReportView::kRange:
             return Period::kWeek;
         case ReportView::kSevenDays:
             return Period::kSevenDays;
         case ReportView::kMonth:
+        case ReportView::kLastMonth:
             return Period::kMonth;
+        case ReportView::kYear:
+            return Period::kYear;
         case ReportView::kTimeline:
             break;
     }
     return Period::kDay;
+}
+
+// The dates a view reads when T is the instant it is counted from; nothing when T has no local
+// date (and the view is no range).
+std::optional<DateRange> ViewDates(const ReportOptions& options, TimeValue T, const IClock& clock) {
+    if (options.view == ReportView::kRange) return DateRange{*options.from, *options.to};
+    const std::optional<LocalTime> today = clock.ToLocal(T);
+    if (!today) return std::nullopt;
+    const Period period = PeriodOf(options.view);
+    const bool before = options.view == ReportView::kYesterday ||
+                        options.view == ReportView::kLastWeek ||
+                        options.view == ReportView::kLastMonth;
+    return PeriodDates(period, before ? PreviousPeriodLast(period, *today) : *today);
+}
+
+ReportModel ViewReport(const ReportOptions& options, TimeValue T, const IClock& clock,
+                       const CLogLocation& location, CDailyLogFiles& logFiles) {
+    const std::optional<DateRange> dates = ViewDates(options, T, clock);
+    if (!dates) return PeriodReport(PeriodOf(options.view), T, clock, location, logFiles);
+    if (options.view == ReportView::kRange) return RangeReport(*dates, location, logFiles);
+    return PeriodReport(PeriodOf(options.view), *dates, location, logFiles);
+}
+
+// The view date by date: each date's tables read alone and written as they come, so that a
+// year is never held whole.
+void WriteByDay(const ReportOptions& options, TimeValue T, const IClock& clock,
+                const CLogLocation& location, CDailyLogFiles& logFiles, std::ostream& out) {
+    const DateRange dates = ViewDates(options, T, clock).value_or(DateRange{});
+    const bool json = options.format == ReportFormat::kJson;
+    json ? WriteJsonByDayStart(out, ViewName(options.view), dates) : WriteCsvByDayHeader(out);
+    bool first = true;
+    if (ViewDates(options, T, clock)) {
+        for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
+            const LocalTime date = DateOfDayNumber(day);
+            const ReportModel report = PeriodReport(Period::kDay, {date, date}, location, logFiles);
+            json ? WriteJsonDayRows(out, report, first) : WriteCsvDayRows(out, report);
+        }
+    }
+    if (json) WriteJsonByDayEnd(out, first);
 }
 
 std::u16string LogFolder(const ReportOptions& options, const ReportEnvironment& environment) {
@@ -326,18 +372,28 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
         return RunTimeline(options, T, location, environment, out, err);
     StreamMessageSink messages(err);
     CDailyLogFiles logFiles(environment.files, messages);
+    if (options.byDay) {
+        WriteByDay(options, T, environment.clock, location, logFiles, out);
+        return kReportOk;
+    }
     std::vector<std::u16string> machineNames;
     ReportModel report;
     if (severalMachines) {
         auto found = FindMachines(options, environment, ownLogFolder, err);
         if (const int* status = std::get_if<int>(&found)) return *status;
         MachineScope& scope = std::get<MachineScope>(found);
-        report = MachinesPeriodReport(PeriodOf(options.view), T, environment.clock,
-                                      scope.ownFolder ? &location : nullptr, scope.others,
-                                      static_cast<int>(scope.names.size()), logFiles);
+        const CLogLocation* own = scope.ownFolder ? &location : nullptr;
+        const int count = static_cast<int>(scope.names.size());
+        if (const std::optional<DateRange> dates = ViewDates(options, T, environment.clock)) {
+            report = MachinesPeriodReport(PeriodOf(options.view), *dates, own, scope.others, count,
+                                          environment.clock, logFiles);
+        } else {
+            report = MachinesPeriodReport(PeriodOf(options.view), T, environment.clock, own,
+                                          scope.others, count, logFiles);
+        }
         machineNames = std::move(scope.names);
     } else {
-        report = PeriodReport(PeriodOf(options.view), T, environment.clock, location, logFiles);
+        report = ViewReport(options, T, environment.clock, location, logFiles);
     }
     switch (options.format) {
         case ReportFormat::kHtml:

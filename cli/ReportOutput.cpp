@@ -101,24 +101,6 @@ std::string LocalIsoTime(TimeValue t, std::int32_t offset) {
     return std::string(text, static_cast<std::size_t>(std::max(n, 0)));
 }
 
-std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
-                                             const IClock& clock) {
-    std::vector<std::int32_t> offsets;
-    offsets.reserve(spans.size());
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const TimelineSpan& span = spans[i];
-        if (i + 1 < spans.size() && spans[i + 1].start == span.end) {
-            offsets.push_back(spans[i + 1].offset);
-            continue;
-        }
-        const std::optional<LocalTime> atStart = clock.ToLocal(span.start);
-        const std::optional<LocalTime> atEnd = clock.ToLocal(span.end);
-        const bool sameZone = atStart && LocalOffset(span.start, *atStart) == span.offset;
-        offsets.push_back(sameZone && atEnd ? LocalOffset(span.end, *atEnd) : span.offset);
-    }
-    return offsets;
-}
-
 void WriteTextTimeline(std::ostream& out, const TimelineView& timeline) {
     std::vector<std::string> programs;
     std::size_t width = 0;
@@ -200,6 +182,42 @@ void WriteCsvReport(std::ostream& out, const ReportModel& report) {
         }
     }
 }
+
+void WriteCsvByDayHeader(std::ostream& out) { out << "date,kind,key,seconds\r\n"; }
+
+void WriteCsvDayRows(std::ostream& out, const ReportModel& day) {
+    const std::string date = IsoDate(day.dates.last);
+    for (const KindTable& part :
+         {KindTable{kCaptionKind, day.captions}, KindTable{kFilenameKind, day.filenames}}) {
+        for (const ReportEntry& entry : part.table.rows) {
+            out << date << ',' << ToUtf8(part.kind) << ','
+                << CsvField(SpreadsheetText(entry.m_strKey)) << ',' << entry.m_nSeconds << "\r\n";
+        }
+    }
+}
+
+void WriteJsonByDayStart(std::ostream& out, std::string_view view, const DateRange& dates) {
+    out << "{\n  \"view\": " << JsonString(FromLatin1(view)) << ",\n  \"from\": \""
+        << IsoDate(dates.first) << "\",\n  \"to\": \"" << IsoDate(dates.last)
+        << "\",\n  \"by\": \"day\",\n  \"rows\": [";
+}
+
+void WriteJsonDayRows(std::ostream& out, const ReportModel& day, bool& first) {
+    const std::string date = IsoDate(day.dates.last);
+    for (const KindTable& part :
+         {KindTable{kCaptionKind, day.captions}, KindTable{kFilenameKind, day.filenames}}) {
+        for (const ReportEntry& entry : part.table.rows) {
+            out << (first ? "\n    " : ",\n    ") << "{\"date\": \"" << date
+                << "\", \"kind\": " << JsonString(part.kind)
+                << ", \"key\": " << JsonString(entry.m_strKey)
+                << ", \"seconds\": " << entry.m_nSeconds
+                << ", \"duration\": " << JsonString(FormatDuration(entry.m_nSeconds)) << "}";
+            first = false;
+        }
+    }
+}
+
+void WriteJsonByDayEnd(std::ostream& out, bool first) { out << (first ? "]\n}\n" : "\n  ]\n}\n"); }
 
 void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report,
                      const std::vector<std::u16string>& machines) {

@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "report/ReportModel.h"
+#include "report/TimelineModel.h"
 #include "storage/TimelineFile.h"
 
 namespace vesmar {
@@ -29,24 +30,20 @@ void WriteCsvReport(std::ostream& out, const ReportModel& report);
 void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel& report,
                      const std::vector<std::u16string>& machines = {});
 
-// One day's timeline as vesmar-report prints it: the spans in file order and, for each, the
-// local offset at its end (the file stores only the one at its start; TimelineEndOffsets).
-struct TimelineView {
-    LocalTime date;  // year, month and day
-    std::span<const TimelineSpan> spans;
-    std::span<const std::int32_t> endOffsets;  // one per span
-};
-
 // t as local ISO 8601 with its offset: 2026-12-17T12:10:03+01:00; an offset of whole minutes
 // as +HH:MM (zero as +00:00), one with seconds as +HH:MM:SS.
 std::string LocalIsoTime(TimeValue t, std::int32_t offset);
 
-// The local offset at each span's end: the next span's offset when it starts there; else the
-// clock's offset at the end when the clock agrees with the span's offset at its start (the
-// program reads in the zone it recorded in, and a change of offset inside the span shows);
-// else the span's own offset.
-std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
-                                             const IClock& clock);
+// --by day: one row per date and key. The CSV's header "date,kind,key,seconds", then each
+// date's rows (WriteCsvDayRows: Caption then Filename, longest first, as WriteCsvReport).
+void WriteCsvByDayHeader(std::ostream& out);
+void WriteCsvDayRows(std::ostream& out, const ReportModel& day);
+
+// The JSON: {"view", "from", "to", "by": "day", "rows": [...]}, each row a date, kind, key,
+// seconds and duration. first is true until the first row is written.
+void WriteJsonByDayStart(std::ostream& out, std::string_view view, const DateRange& dates);
+void WriteJsonDayRows(std::ostream& out, const ReportModel& day, bool& first);
+void WriteJsonByDayEnd(std::ostream& out, bool first);
 
 // One line per span: local start and end times (HH:MM:SS), the state, and for a span with a
 // window its program and caption, columns aligned; TerminalText's blanks for controls.

@@ -79,14 +79,22 @@ ReportModel MachinesPeriodReport(Period period, TimeValue T, const IClock& clock
                                  const CLogLocation* location,
                                  const std::vector<MachineFolder>& others, int machineCount,
                                  CDailyLogFiles& logFiles) {
+    if (const std::optional<LocalTime> last = clock.ToLocal(T)) {
+        return MachinesPeriodReport(period, {PeriodFirstDate(period, *last), *last}, location,
+                                    others, machineCount, clock, logFiles);
+    }
+    return ModelOf({}, period == Period::kDay, std::make_shared<CMergedTable>(),
+                   std::make_shared<CMergedTable>(), machineCount);
+}
+
+ReportModel MachinesPeriodReport(Period period, const DateRange& dates,
+                                 const CLogLocation* location,
+                                 const std::vector<MachineFolder>& others, int machineCount,
+                                 const IClock& clock, CDailyLogFiles& logFiles) {
     auto captions = std::make_shared<CMergedTable>();
     auto filenames = std::make_shared<CMergedTable>();
-    DateRange dates{};
-    if (const std::optional<LocalTime> last = clock.ToLocal(T)) {
-        dates = {PeriodFirstDate(period, *last), *last};
-        if (location) AddDates(dates, *location, logFiles, *captions, *filenames);
-        AddMachineRecords(dates, others, clock, logFiles, *captions, *filenames);
-    }
+    if (location) AddDates(dates, *location, logFiles, *captions, *filenames);
+    AddMachineRecords(dates, others, clock, logFiles, *captions, *filenames);
     return ModelOf(dates, period == Period::kDay, captions, filenames, machineCount);
 }
 

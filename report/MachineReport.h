@@ -44,5 +44,10 @@ ReportModel MachinesPeriodReport(Period period, TimeValue T, const IClock& clock
                                  const CLogLocation* location,
                                  const std::vector<MachineFolder>& others, int machineCount,
                                  CDailyLogFiles& logFiles);
+// The same over the given dates (a past period, a year, a range).
+ReportModel MachinesPeriodReport(Period period, const DateRange& dates,
+                                 const CLogLocation* location,
+                                 const std::vector<MachineFolder>& others, int machineCount,
+                                 const IClock& clock, CDailyLogFiles& logFiles);
 
 }  // namespace vesmar

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "report/PeriodFiles.h"
 #include "report/PeriodMerge.h"
+#include "report/ReportTitle.h"
 
 namespace vesmar {
 
@@ -51,19 +53,46 @@ ReportModel TodayReport(const CUsageTable& captions, const CUsageTable& filename
     return report;
 }
 
+namespace {
+
+ReportModel MergedReport(bool singleDate, const DateRange& dates,
+                         std::shared_ptr<CMergedTable> captions,
+                         std::shared_ptr<CMergedTable> filenames) {
+    ReportModel report;
+    report.dates = dates;
+    report.captions = SortedTableData(captions->entries(), captions);
+    report.filenames = SortedTableData(filenames->entries(), filenames);
+    report.title = singleDate ? DayTitleText(report.dates.last, report.captions.totalSeconds)
+                              : PeriodTitleText(report.dates, report.captions.totalSeconds);
+    return report;
+}
+
+}  // namespace
+
 ReportModel PeriodReport(Period period, TimeValue T, const IClock& clock,
                          const CLogLocation& location, CDailyLogFiles& logFiles) {
     auto captions = std::make_shared<CMergedTable>();
     auto filenames = std::make_shared<CMergedTable>();
-    ReportModel report;
-    report.dates = LoadPeriodRecords(period, T, clock, location, logFiles, *captions, *filenames)
-                       .value_or(DateRange{});
-    report.captions = SortedTableData(captions->entries(), captions);
-    report.filenames = SortedTableData(filenames->entries(), filenames);
-    report.title = period == Period::kDay
-                       ? DayTitleText(report.dates.last, report.captions.totalSeconds)
-                       : PeriodTitleText(report.dates, report.captions.totalSeconds);
-    return report;
+    const DateRange dates =
+        LoadPeriodRecords(period, T, clock, location, logFiles, *captions, *filenames)
+            .value_or(DateRange{});
+    return MergedReport(period == Period::kDay, dates, std::move(captions), std::move(filenames));
+}
+
+ReportModel PeriodReport(Period period, const DateRange& dates, const CLogLocation& location,
+                         CDailyLogFiles& logFiles) {
+    auto captions = std::make_shared<CMergedTable>();
+    auto filenames = std::make_shared<CMergedTable>();
+    LoadDateRecords(dates, location, logFiles, *captions, *filenames);
+    return MergedReport(period == Period::kDay, dates, std::move(captions), std::move(filenames));
+}
+
+ReportModel RangeReport(const DateRange& dates, const CLogLocation& location,
+                        CDailyLogFiles& logFiles) {
+    auto captions = std::make_shared<CMergedTable>();
+    auto filenames = std::make_shared<CMergedTable>();
+    LoadDateRecords(dates, location, logFiles, *captions, *filenames);
+    return MergedReport(false, dates, std::move(captions), std::move(filenames));
 }
 
 }  // namespace vesmar

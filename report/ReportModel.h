@@ -11,7 +11,7 @@
 
 #include "platform/Clock.h"
 #include "recording/UsageTable.h"
-#include "report/PeriodStats.h"
+#include "report/Period.h"
 #include "report/PieSlices.h"
 #include "report/ReportEntry.h"
 #include "storage/DailyLogFile.h"
@@ -48,9 +48,18 @@ ReportModel TodayReport(const CUsageTable& captions, const CUsageTable& filename
                         const IClock& clock);
 
 // A view of the period ending at T's local date, read from the daily log files by
-// LoadPeriodRecords (no message for a missing file). Saving the live tables first is the
-// caller's business.
+// LoadPeriodRecords (no message for a missing file); a T without a local date shows the date
+// 0-0-0. Saving the live tables first is the caller's business.
 ReportModel PeriodReport(Period period, TimeValue T, const IClock& clock,
                          const CLogLocation& location, CDailyLogFiles& logFiles);
+
+// A view of dates read from the daily log files by LoadDateRecords, titled as a single date
+// (DayTitleText) when period is kDay and as a span of dates (PeriodTitleText) otherwise.
+ReportModel PeriodReport(Period period, const DateRange& dates, const CLogLocation& location,
+                         CDailyLogFiles& logFiles);
+
+// A view of any dates from first to last, titled as a span of dates.
+ReportModel RangeReport(const DateRange& dates, const CLogLocation& location,
+                        CDailyLogFiles& logFiles);
 
 }  // namespace vesmar

@@ -1,23 +1,57 @@
 #include "report/ReportTable.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "report/ChartQuery.h"
 #include "report/DurationText.h"
+#include "report/PageLook.h"
 
 namespace vesmar {
 namespace {
 
-constexpr std::u16string_view kTableOpen = u"<table class=\"style3\" style=\"width: 700px\" >";
+// The markup around a table and its rows, with the sizes and colours of the page's look. A row
+// up to its time is one piece: a month's pane has tens of thousands of rows.
+struct TableMarkup {
+    std::u16string tableOpen;   // <table class="style3" style="width: 700px" >
+    std::u16string rowOpen[2];  // even, odd: up to the row's time
+    std::u16string keyCell[2];  // even, odd: from the time to the key
+};
+
+void AppendNumber(std::u16string& text, int value) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+TableMarkup MakeTableMarkup() {
+    TableMarkup markup;
+    markup.tableOpen = u"<table class=\"style3\" style=\"width: ";
+    AppendNumber(markup.tableOpen, page::kTableWidth);
+    markup.tableOpen += u"px\" >";
+    const PageColour* colours[2] = {&page::kEvenRow, &page::kOddRow};
+    for (int odd = 0; odd < 2; ++odd) {
+        std::u16string& row = markup.rowOpen[odd];
+        row = u"<tr><td bgcolor=\"";
+        row += colours[odd]->html;
+        // The odd row has no blank before "class": the page has always been written this way.
+        row += odd ? u"\"class=\"style4\" style=\"width: " : u"\" class=\"style4\" style=\"width: ";
+        AppendNumber(row, page::kDurationWidth);
+        row += u"px\" >";
+        std::u16string& key = markup.keyCell[odd];
+        key = u"</td><td bgcolor=\"";
+        key += colours[odd]->html;
+        key += odd ? u"\" >" : u"\" > ";
+    }
+    return markup;
+}
+
+const TableMarkup& Markup() {
+    static const TableMarkup markup = MakeTableMarkup();
+    return markup;
+}
+
 constexpr std::u16string_view kTableClose = u"</table><br><br>";
-// A row up to its time, in one piece: a month's pane has tens of thousands of rows.
-constexpr std::u16string_view kRowOpenEven =
-    u"<tr><td bgcolor=\"#E0E0E0\" class=\"style4\" style=\"width: 100px\" >";
-// The odd-row colour has no blank before "class": the page has always been written this way.
-constexpr std::u16string_view kRowOpenOdd =
-    u"<tr><td bgcolor=\"Silver\"class=\"style4\" style=\"width: 100px\" >";
-constexpr std::u16string_view kKeyCellEven = u"</td><td bgcolor=\"#E0E0E0\" > ";
-constexpr std::u16string_view kKeyCellOdd = u"</td><td bgcolor=\"Silver\" >";
 constexpr std::u16string_view kRowClose = u"</td></tr>";
 
 // Hands html to sink and empties it once it holds pieceUnits or more; no sink, nothing.
@@ -31,11 +65,12 @@ void FlushPiece(std::u16string& html, const PanePieceSink* sink, std::size_t pie
 // end between rows, so a key, and any surrogate pair in it, is never split.
 void AppendRows(std::u16string& html, const std::vector<ReportEntry>& rows, std::size_t begin,
                 std::size_t end, const PanePieceSink* sink = nullptr, std::size_t pieceUnits = 0) {
+    const TableMarkup& markup = Markup();
     for (std::size_t row = begin; row < end; ++row) {
-        const bool even = row % 2 == 0;
-        html += even ? kRowOpenEven : kRowOpenOdd;
+        const std::size_t odd = row % 2;
+        html += markup.rowOpen[odd];
         AppendDuration(html, rows[row].m_nSeconds);
-        html += even ? kKeyCellEven : kKeyCellOdd;
+        html += markup.keyCell[odd];
         AppendHtmlEscaped(html, rows[row].m_strKey);
         html += kRowClose;
         FlushPiece(html, sink, pieceUnits);
@@ -60,7 +95,7 @@ std::size_t EstimatedUnits(const std::vector<ReportEntry>& rows, std::size_t beg
                            std::size_t end) {
     constexpr std::size_t kRowMarkupUnits = 136;
     constexpr std::size_t kChartUnits = 2048;
-    std::size_t units = kTableOpen.size() + kTableClose.size() + kChartUnits;
+    std::size_t units = Markup().tableOpen.size() + kTableClose.size() + kChartUnits;
     for (std::size_t row = begin; row < end; ++row)
         units += kRowMarkupUnits + rows[row].m_strKey.size();
     return units;
@@ -71,7 +106,7 @@ std::u16string RenderPaneHead(const ReportTableData& table, std::size_t end,
                               std::u16string_view chartBaseUrl) {
     std::u16string html;
     html.reserve(EstimatedUnits(table.rows, 0, end));
-    html += kTableOpen;
+    html += Markup().tableOpen;
     AppendRows(html, table.rows, 0, end);
     AppendTableEnd(html, table, chartBaseUrl);
     return html;
@@ -120,7 +155,7 @@ void StreamTableHtml(const ReportTableData& table, std::u16string_view chartBase
     std::u16string piece;
     // A row is rarely longer than its markup and a 511-unit key escaped.
     piece.reserve(pieceUnits + 4096);
-    piece += kTableOpen;
+    piece += Markup().tableOpen;
     AppendRows(piece, table.rows, 0, table.rows.size(), &sink, pieceUnits);
     AppendTableEnd(piece, table, chartBaseUrl);
     sink(piece);

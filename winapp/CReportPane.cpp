@@ -7,19 +7,18 @@
 
 #include "report/DurationText.h"
 #include "winapp/ObjectWindowProc.h"
+#include "winapp/PageColour.h"
 #include "winapp/PiePainter.h"
 
 namespace vesmar {
 namespace {
 
-constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kInk = RGB(0x00, 0x00, 0x00);
+constexpr COLORREF kPaper = ColourOf(page::kPaper);
+constexpr COLORREF kInk = ColourOf(page::kInk);
 // The rows' two greys, as the page's table draws them.
-constexpr COLORREF kEvenRow = RGB(0xE0, 0xE0, 0xE0);
-constexpr COLORREF kOddRow = RGB(0xC0, 0xC0, 0xC0);
-constexpr COLORREF kRule = RGB(0xA0, 0xA0, 0xA0);
-
-std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+constexpr COLORREF kEvenRow = ColourOf(page::kEvenRow);
+constexpr COLORREF kOddRow = ColourOf(page::kOddRow);
+constexpr COLORREF kRule = ColourOf(page::kRule);
 
 void FillRectColour(HDC dc, const RECT& rect, COLORREF colour) {
     SetBkColor(dc, colour);

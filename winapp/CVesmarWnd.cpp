@@ -10,31 +10,21 @@
 
 #include "platform/windows/SingleInstance.h"
 #include "platform/windows/WindowsPresence.h"
-#include "report/PeriodStats.h"
-#include "report/ReportModel.h"
+#include "report/PageLook.h"
 #include "winapp/CAboutDlg.h"
 #include "winapp/COptionDialog.h"
 #include "winapp/CSettingsDialog.h"
 #include "winapp/ObjectWindowProc.h"
+#include "winapp/PageColour.h"
 #include "winapp/ResourceIds.h"
 
 namespace vesmar {
 namespace {
 
-constexpr COLORREF kBannerColour = RGB(0x46, 0xB6, 0x16);
-constexpr COLORREF kCellColour = RGB(0x00, 0x99, 0x33);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
-
-// The page's cells, left to right: the element id each stands for and its text.
-struct Cell {
-    const char16_t* element;
-    const wchar_t* text;
-};
-constexpr Cell kCells[kPageCells] = {{u"dayStat", L"Today statistics"},
-                                     {u"weekStat", L"This week statistics"},
-                                     {u"sevenDaysStat", L"7 days statistics"},
-                                     {u"monthStat", L"This month statistics"},
-                                     {u"option", L"Option"}};
+constexpr COLORREF kBannerColour = ColourOf(page::kBanner);
+constexpr COLORREF kCellColour = ColourOf(page::kCell);
+constexpr COLORREF kWhite = ColourOf(page::kHeaderText);
+constexpr COLORREF kPaperColour = ColourOf(page::kPaper);
 
 // The main window's size at 96 DPI: the page's 730 x 452 dialog units in an 8 point font.
 constexpr int kWindowWidth = 1095;
@@ -52,8 +42,8 @@ CVesmarWnd::CVesmarWnd(HINSTANCE instance, const IClock& clock, CWinRecorder& re
                        IAutostart& autostart, IFileSystem& files, IMessageSink& messages,
                        std::u16string settingsPath)
     : m_hInstance(instance),
-      m_clock(clock),
       m_recorder(recorder),
+      m_views(recorder.session(), clock),
       m_autostart(autostart),
       m_files(files),
       m_messages(messages),
@@ -76,7 +66,7 @@ CVesmarWnd::~CVesmarWnd() {
 bool CVesmarWnd::Create() {
     m_hBannerBrush = CreateSolidBrush(kBannerColour);
     m_hCellBrush = CreateSolidBrush(kCellColour);
-    m_hPaperBrush = CreateSolidBrush(kWhite);
+    m_hPaperBrush = CreateSolidBrush(kPaperColour);
     m_hIcon =
         static_cast<HICON>(LoadImageW(m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
@@ -95,19 +85,20 @@ bool CVesmarWnd::Create() {
     wc.lpszClassName = kMainWindowClass;
     if (!RegisterClassExW(&wc)) return false;
 
-    m_hWnd = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, L"Logging Application Time",
+    m_hWnd = CreateWindowExW(WS_EX_APPWINDOW, kMainWindowClass, Wide(page::kWindowTitle).c_str(),
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                              kWindowWidth, kWindowHeight, nullptr, nullptr, m_hInstance, this);
     if (!m_hWnd) return false;
 
     const DWORD staticStyle = WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
-    m_hBanner = CreateWindowExW(
-        0, L"STATIC", L"Logging Your Computer Activities", staticStyle, 0, 0, 0, 0, m_hWnd,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBannerId)), m_hInstance, nullptr);
+    m_hBanner = CreateWindowExW(0, L"STATIC", Wide(page::kBannerText).c_str(), staticStyle, 0, 0, 0,
+                                0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBannerId)),
+                                m_hInstance, nullptr);
     for (std::size_t i = 0; i < kPageCells; ++i) {
         m_hCells[i] = CreateWindowExW(
-            0, L"STATIC", kCells[i].text, staticStyle | SS_NOTIFY, 0, 0, 0, 0, m_hWnd,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstCellId + i)), m_hInstance, nullptr);
+            0, L"STATIC", Wide(kPageCellTable[i].text).c_str(), staticStyle | SS_NOTIFY, 0, 0, 0, 0,
+            m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstCellId + i)), m_hInstance,
+            nullptr);
     }
     if (!m_pane.Create(m_hWnd, kReportPaneId, m_hInstance)) return false;
 
@@ -187,33 +178,18 @@ void CVesmarWnd::BringToFront() {
 void CVesmarWnd::OnCellClicked(int id) {
     const int cell = id - kFirstCellId;
     if (cell < 0 || cell >= static_cast<int>(kPageCells)) return;
-    const std::u16string_view element = kCells[cell].element;
-    if (element == u"dayStat") {
-        OnDayStat();
-    } else if (element == u"option") {
+    const PageCell& shown = kPageCellTable[cell];
+    if (shown.action == CellAction::kOption) {
         OnOption();
     } else {
-        OnPeriodStat(element);
+        OnPeriodStat(shown.elementId);
     }
 }
 
-void CVesmarWnd::OnDayStat() {
-    const CDayCycle* cycle = m_recorder.dayCycle();
-    if (cycle == nullptr) return;
-    m_pane.ShowReport(
-        TodayReport(cycle->captions(), cycle->filenames(), cycle->current(), m_clock));
-}
+void CVesmarWnd::OnDayStat() { OnPeriodStat(kPageCellTable[0].elementId); }
 
 void CVesmarWnd::OnPeriodStat(std::u16string_view element) {
-    const CDayCycle* cycle = m_recorder.dayCycle();
-    if (cycle == nullptr) return;
-    // The day check runs first, so the tables go to the files of the date they belong to; the
-    // period then ends at the latest tick's date.
-    m_recorder.Save(SaveOrigin::kUser);
-    const std::optional<Period> period = PeriodFromElementId(element);
-    if (!period) return;
-    m_pane.ShowReport(PeriodReport(*period, cycle->current(), m_clock, m_recorder.location(),
-                                   m_recorder.logFiles()));
+    if (auto report = m_views.OpenCell(element)) m_pane.ShowReport(std::move(*report));
 }
 
 void CVesmarWnd::OnOption() {
@@ -249,8 +225,11 @@ void CVesmarWnd::ApplyDpi(UINT dpi) {
     m_dScale = dpi > 0 ? dpi / 96.0 : 1.0;
     FreeFonts();
     // The banner's large bold Arial Black, the cells' small one.
-    m_hBannerFont = MakeFont(static_cast<int>(std::lround(18 * m_dScale)), FW_BOLD, L"Arial Black");
-    m_hCellFont = MakeFont(static_cast<int>(std::lround(11 * m_dScale)), FW_NORMAL, L"Arial Black");
+    const std::wstring headerFont = Wide(page::kHeaderFont);
+    m_hBannerFont =
+        MakeFont(static_cast<int>(std::lround(18 * m_dScale)), FW_BOLD, headerFont.c_str());
+    m_hCellFont =
+        MakeFont(static_cast<int>(std::lround(11 * m_dScale)), FW_NORMAL, headerFont.c_str());
     SendMessageW(m_hBanner, WM_SETFONT, reinterpret_cast<WPARAM>(m_hBannerFont), TRUE);
     for (HWND cell : m_hCells) {
         SendMessageW(cell, WM_SETFONT, reinterpret_cast<WPARAM>(m_hCellFont), TRUE);

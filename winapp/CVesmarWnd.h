@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "appcore/ReportViews.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageSink.h"
@@ -94,8 +95,8 @@ class CVesmarWnd {
     void FreeFonts();
 
     HINSTANCE m_hInstance;
-    const IClock& m_clock;
     CWinRecorder& m_recorder;
+    CReportViews m_views;  // which view is shown, and its report
     IAutostart& m_autostart;
     IFileSystem& m_files;
     IMessageSink& m_messages;

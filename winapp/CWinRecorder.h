@@ -61,6 +61,8 @@ class CWinRecorder {
     const CDayCycle* dayCycle() const { return m_session.dayCycle(); }
     const CLogLocation& location() const { return m_session.location(); }
     CDailyLogFiles& logFiles() { return m_session.logFiles(); }
+    // The session the window's views read and save through.
+    CRecordingSession& session() { return m_session; }
     const std::u16string& logDir() const { return m_session.logDir(); }
     bool stopped() const { return m_session.finished(); }
 

@@ -21,12 +21,13 @@ TableLayout LayoutTable(int paneWidth, double scale, int lineHeight, std::size_t
     table.rowHeight = lineHeight + Scaled(4, scale);
     table.rowsTop = top;
     const long long rowsHeight = static_cast<long long>(rows) * table.rowHeight;
-    table.columns = Centred(paneWidth, Scaled(700, scale), margin, top,
+    table.columns = Centred(paneWidth, Scaled(page::kTableWidth, scale), margin, top,
                             static_cast<int>(std::min<long long>(rowsHeight, 1 << 30)));
-    table.durationWidth = std::min(Scaled(100, scale), table.columns.width / 3);
+    table.durationWidth = std::min(Scaled(page::kDurationWidth, scale), table.columns.width / 3);
     // Two line breaks after the table, then the pie and two more.
     const int pieTop = table.columns.bottom() + 2 * lineHeight;
-    table.pie = Centred(paneWidth, Scaled(1000, scale), margin, pieTop, Scaled(300, scale));
+    table.pie = Centred(paneWidth, Scaled(page::kPieWidth, scale), margin, pieTop,
+                        Scaled(page::kPieHeight, scale));
     return table;
 }
 
@@ -35,8 +36,9 @@ TableLayout LayoutTable(int paneWidth, double scale, int lineHeight, std::size_t
 HeaderLayout LayoutHeader(int clientWidth, double scale) {
     HeaderLayout header;
     const int margin = Scaled(8, scale);
-    const int rowHeight = Scaled(30, scale);
-    header.banner = Centred(clientWidth, Scaled(800, scale), margin, margin, rowHeight);
+    const int rowHeight = Scaled(page::kHeaderRowHeight, scale);
+    header.banner =
+        Centred(clientWidth, Scaled(page::kHeaderWidth, scale), margin, margin, rowHeight);
     // Five equal cells across the banner's width; the last takes what rounding leaves.
     const int cellsTop = header.banner.bottom() + Scaled(2, scale);
     const int cellWidth = header.banner.width / static_cast<int>(kPageCells);
@@ -75,7 +77,8 @@ ReportLayout LayoutReport(int paneWidth, double scale, int lineHeight, std::size
     ReportLayout report;
     const int margin = Scaled(8, scale);
     // The title is a heading: half as high again as a line, with room above and below.
-    report.title = Centred(paneWidth, Scaled(1024, scale), margin, 0, lineHeight * 5 / 2);
+    report.title =
+        Centred(paneWidth, Scaled(page::kPaneWidth, scale), margin, 0, lineHeight * 5 / 2);
     report.captions =
         LayoutTable(paneWidth, scale, lineHeight, captionRows, report.title.bottom() + margin);
     report.ruleY = report.captions.pie.bottom() + 2 * lineHeight;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "report/PageLook.h"
+
 namespace vesmar {
 
 struct LayoutRect {
@@ -22,7 +24,7 @@ struct LayoutRect {
 };
 
 // The number of cells along the top: the four views and the options.
-inline constexpr std::size_t kPageCells = 5;
+inline constexpr std::size_t kPageCells = kPageCellTable.size();
 
 struct HeaderLayout {
     LayoutRect banner;

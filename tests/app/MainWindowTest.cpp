@@ -38,7 +38,7 @@
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/XdgAutostart.h"
 #include "report/ChartQuery.h"
-#include "report/PeriodStats.h"
+#include "report/Period.h"
 #include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "tests/app/GuiTestSupport.h"

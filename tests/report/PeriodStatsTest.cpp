@@ -1,4 +1,6 @@
-#include "report/PeriodStats.h"
+#include "report/PageLook.h"
+#include "report/PeriodFiles.h"
+#include "report/ReportTitle.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "report/PeriodStats.h"
+#include "report/Period.h"
 #include "report/ReportTable.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
@@ -69,7 +69,7 @@ TEST_F(ReportCommand, ExitStatusAndOneLineErrors) {
         {{"--log-dir", "/logs", "week"}, kReportOk, ""},
         {{"--log-dir=/logs/", "--format=json", "month"}, kReportOk, ""},
         {{}, kReportUsageError, "no view given"},
-        {{"--log-dir", "/logs", "year"}, kReportUsageError, "unknown view 'year'"},
+        {{"--log-dir", "/logs", "decade"}, kReportUsageError, "unknown view 'decade'"},
         {{"week", "month"}, kReportUsageError, "more than one view"},
         {{"--format", "xml", "week"}, kReportUsageError, "unknown format 'xml'"},
         {{"--date", "2027-02-29", "week"}, kReportUsageError, "malformed date '2027-02-29'"},
