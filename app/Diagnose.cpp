@@ -22,7 +22,7 @@ int RunDiagnose(ILogger& log) {
     QCoreApplication app(argc, argv);
     const DesktopSelection desktop = SelectThisDesktop(log);
     std::fputs(desktop.DiagnosticText().c_str(), stdout);
-    std::fputs(DescribePresence(desktop.backend.get(), kLogindWaitMs).c_str(), stdout);
+    std::fputs(DescribePresence(desktop.entry, kLogindWaitMs).c_str(), stdout);
     return desktop.backend ? 0 : 1;
 }
 

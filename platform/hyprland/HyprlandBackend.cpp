@@ -47,7 +47,7 @@ BackendEntry HyprlandBackend() {
                            ? "HYPRLAND_INSTANCE_SIGNATURE is not set: not a Hyprland session"
                            : "";
             },
-            OpenHyprlandBackend};
+            OpenHyprlandBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

@@ -18,7 +18,7 @@ BackendEntry NiriBackend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.niriSocket.empty() ? "NIRI_SOCKET is not set: not a niri session" : "";
             },
-            OpenNiriBackend};
+            OpenNiriBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

@@ -18,7 +18,7 @@ BackendEntry SwayBackend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.swaySocket.empty() ? "SWAYSOCK is not set: not a sway session" : "";
             },
-            OpenSwayBackend};
+            OpenSwayBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar
