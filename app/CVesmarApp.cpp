@@ -92,7 +92,7 @@ int CVesmarApp::InitInstance() {
 
     // Time away, locked and asleep are left out where the desktop and logind tell them; a
     // desktop that gives no idle time is said once, unless nothing is recorded at all.
-    CPresenceSource presence(desktop.backend.get(), system.Processes());
+    CPresenceSource presence(desktop.entry, system.Processes());
     if (!presence.noIdle().empty()) {
         log.Warn("Idle source: none (" + presence.noIdle() +
                  "); time without input counts as time at the window");

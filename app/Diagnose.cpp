@@ -14,15 +14,15 @@ constexpr int kLogindWaitMs = 3000;
 
 }  // namespace
 
-int RunDiagnose() {
+int RunDiagnose(ILogger& log) {
     // The desktops reached over D-Bus need an application object; no display is needed.
     int argc = 1;
     char name[] = "vesmar";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    const DesktopSelection desktop = SelectThisDesktop(StderrLogger());
+    const DesktopSelection desktop = SelectThisDesktop(log);
     std::fputs(desktop.DiagnosticText().c_str(), stdout);
-    std::fputs(DescribePresence(desktop.backend.get(), kLogindWaitMs).c_str(), stdout);
+    std::fputs(DescribePresence(desktop.entry, kLogindWaitMs).c_str(), stdout);
     return desktop.backend ? 0 : 1;
 }
 

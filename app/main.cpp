@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         std::puts(vesmar::VersionLine("vesmar").c_str());
         return 0;
     }
-    if (options.diagnose) return vesmar::RunDiagnose();
+    if (options.diagnose) return vesmar::RunDiagnose(vesmar::StderrLogger());
 
     // The application object keeps argc and argv for its whole life.
     std::vector<std::string> arguments(commandLine.begin(), commandLine.end());

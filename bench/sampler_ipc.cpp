@@ -23,6 +23,14 @@
 namespace vesmar {
 namespace {
 
+// The window system opened, or null with why left in whyNot for the benchmark to skip with.
+template <class T>
+std::unique_ptr<T> Opened(Result<std::unique_ptr<T>> opened, std::string& whyNot) {
+    if (opened) return std::move(opened.value());
+    whyNot = opened.error().message;
+    return nullptr;
+}
+
 enum class Backend { kSway, kHyprland, kNiri };
 
 std::string OwnPid() { return std::to_string(getpid()); }
@@ -56,11 +64,11 @@ class FakeDesktop {
         const std::string& dir = m_folder.path();
         switch (m_backend) {
             case Backend::kSway:
-                return CSwayWindowSystem::Open(dir + "/sway.sock", whyNot);
+                return Opened(CSwayWindowSystem::Open(dir + "/sway.sock", StderrLogger()), whyNot);
             case Backend::kHyprland:
-                return CHyprlandWindowSystem::Open(dir, whyNot);
+                return Opened(CHyprlandWindowSystem::Open(dir, StderrLogger()), whyNot);
             case Backend::kNiri:
-                return CNiriWindowSystem::Open(dir + "/niri.sock", whyNot);
+                return Opened(CNiriWindowSystem::Open(dir + "/niri.sock", StderrLogger()), whyNot);
         }
         return nullptr;
     }
@@ -182,7 +190,8 @@ void BM_SwayTick(benchmark::State& state) {
     const char* socket = std::getenv("SWAYSOCK");
     std::string whyNot = "SWAYSOCK is not set";
     std::unique_ptr<CSwayWindowSystem> windows =
-        socket != nullptr ? CSwayWindowSystem::Open(socket, whyNot) : nullptr;
+        socket != nullptr ? Opened(CSwayWindowSystem::Open(socket, StderrLogger()), whyNot)
+                          : nullptr;
     if (!windows || windows->ForegroundWindow() == 0) {
         state.SkipWithError(windows ? "no window has the focus" : whyNot.c_str());
         return;

@@ -38,7 +38,9 @@ std::unique_ptr<IDesktopBackend> OpenBackend(Backend backend, std::string& whyNo
             whyNot = "SWAYSOCK is not set";
             return nullptr;
         }
-        return CSwayWindowSystem::Open(Variable("SWAYSOCK"), whyNot);
+        auto sway = CSwayWindowSystem::Open(Variable("SWAYSOCK"), StderrLogger());
+        if (!sway) whyNot = sway.error().message;
+        return sway ? std::move(sway.value()) : nullptr;
     }
     auto windows = std::make_unique<WlrootsWindowSystem>(
         Variable("WAYLAND_DISPLAY"),

@@ -40,19 +40,6 @@ class StreamMessageSink : public IMessageSink {
     std::ostream& m_err;
 };
 
-// Lets ResolveLogDir find the program's own log folder without creating it: a report only
-// reads, and a folder that is not there is an error to tell, not one to paper over.
-class NoFolderCreation : public IFileSystem {
-  public:
-    FileResult ReadWholeFile(const std::u16string&, std::vector<std::byte>&, std::size_t) override {
-        return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
-    }
-    FileResult ReplaceWholeFile(const std::u16string&, std::span<const std::byte>) override {
-        return {FileResult::Stage::kOpen, FileCause::kAccessDenied, {}};
-    }
-    void CreateFolder(const std::u16string&) override {}
-};
-
 // The period of a view; the range is titled as a span of dates, as a week is.
 Period PeriodOf(ReportView view) {
     switch (view) {
@@ -116,10 +103,9 @@ void WriteByDay(const ReportOptions& options, TimeValue T, const IClock& clock,
 }
 
 std::u16string LogFolder(const ReportOptions& options, const ReportEnvironment& environment) {
-    if (!options.logDir) {
-        NoFolderCreation files;
-        return ResolveLogDir(environment.folders, files);
-    }
+    // A report only reads: a log folder that is not there is an error to tell, so it is found
+    // and never created.
+    if (!options.logDir) return FindLogDir(environment.folders);
     std::u16string dir = FromUtf8(*options.logDir);
     if (dir.back() != u'/') dir += u'/';
     return dir;

@@ -107,6 +107,7 @@ DesktopSelection SelectDesktopBackend(const SessionEnvironment& env,
         BackendOpening opening = entry->open(env, log);
         if (opening) {
             selection.backend = std::move(opening.value());
+            selection.entry = entry;
             continue;
         }
         BackendError& error = opening.error();

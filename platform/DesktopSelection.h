@@ -54,6 +54,17 @@ struct BackendError {
 };
 using BackendOpening = Result<std::unique_ptr<IDesktopBackend>, BackendError>;
 
+// Where a backend's desktop tells how long the user has given no input. The sources themselves
+// live in libraries of their own (the compositors' idle notifications need libwayland-client,
+// which the IPC backends do not), so an entry names its source and
+// platform/desktop/DesktopPresence.cpp opens it.
+enum class IdleSource {
+    kNone,            // Vesmar reads no idle time from this desktop yet
+    kX11ScreenSaver,  // the X server's MIT-SCREEN-SAVER, which counts input only
+    kGnome,           // Mutter's idle time and the GNOME session manager's inhibitors
+    kCompositor,      // the Wayland compositor's idle notifications, which heed inhibitors
+};
+
 // One backend of the program. Every backend is one entry of the program's table
 // (platform/desktop/DesktopBackends.cpp); the table's order is the order they are tried in.
 struct BackendEntry {
@@ -64,6 +75,8 @@ struct BackendEntry {
     std::function<std::string(const SessionEnvironment&)> mismatch;
     // Opens it for real; log hears what the backend has to say once it runs.
     std::function<BackendOpening(const SessionEnvironment&, ILogger& log)> open;
+    // Where the time since the last input comes from while it records.
+    IdleSource idle = IdleSource::kNone;
 };
 
 // The backends worth trying in this session, best first, and why each other one is not tried.
@@ -77,6 +90,8 @@ struct DesktopSelection {
     std::string sessionKind;
     // Null when nothing can see the focused window.
     std::unique_ptr<IDesktopBackend> backend;
+    // The table's entry of the backend taken; null with it.
+    const BackendEntry* entry = nullptr;
     // Every backend not taken, by name with the reason, in the order they were considered.
     std::vector<std::pair<std::string, std::string>> notTaken;
     // How many entries at the front of notTaken were tried and failed to open.

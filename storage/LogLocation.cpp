@@ -16,24 +16,33 @@ std::u16string WithoutTrailingSlashes(std::u16string path) {
 
 }  // namespace
 
-std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files) {
+std::u16string FindLogDir(const IUserFolders& folders) {
     std::u16string dir;
+    if (const auto documents = folders.DocumentsFolder()) {
+        dir = WithoutTrailingSlashes(*documents) + u'/' + std::u16string(kAppFolder);
+    } else {
+        dir = folders.ExecutableFolder();
+        if (!dir.empty() && dir.back() != u'/') dir += u'/';
+    }
+    return dir + std::u16string(kLogFolder);
+}
+
+void CreateLogDir(const IUserFolders& folders, IFileSystem& files) {
     if (const auto documents = folders.DocumentsFolder()) {
         // Unlike on other desktops, the documents folder may not exist yet on a fresh Linux
         // account (it is only a name in user-dirs.dirs until someone creates it); without it
         // every save would fail.
         const std::u16string base = WithoutTrailingSlashes(*documents);
         if (!base.empty()) files.CreateFolder(base);
-        dir = base + u'/' + std::u16string(kAppFolder);
-        files.CreateFolder(dir);
-    } else {
-        // The executable's own folder is taken to exist; only Log is created inside it.
-        dir = folders.ExecutableFolder();
-        if (!dir.empty() && dir.back() != u'/') dir += u'/';
+        files.CreateFolder(base + u'/' + std::u16string(kAppFolder));
     }
-    dir += kLogFolder;
-    files.CreateFolder(dir);
-    return dir;
+    // The executable's own folder is taken to exist; only Log is created inside it.
+    files.CreateFolder(FindLogDir(folders));
+}
+
+std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files) {
+    CreateLogDir(folders, files);
+    return FindLogDir(folders);
 }
 
 std::u16string FormatLogDate(const std::optional<LocalTime>& date) {

@@ -14,8 +14,15 @@ namespace vesmar {
 inline constexpr std::u16string_view kCaptionKind = u"Caption";
 inline constexpr std::u16string_view kFilenameKind = u"Filename";
 
-// Finds the log folder (<documents>/Vesmar/Log/, else Log/ beside the executable), creates its
-// missing levels owner-only, and returns it ending with '/'.
+// Where the log folder is (<documents>/Vesmar/Log/, else Log/ beside the executable), ending
+// with '/'; creates nothing, so a reader can tell a folder that is not there.
+std::u16string FindLogDir(const IUserFolders& folders);
+
+// Creates the missing levels of the log folder FindLogDir names, owner-only: the documents
+// folder itself, Vesmar/ and Log/ in it, or only Log/ beside the executable.
+void CreateLogDir(const IUserFolders& folders, IFileSystem& files);
+
+// The log folder the recorder saves into: found, then created where it is missing.
 std::u16string ResolveLogDir(const IUserFolders& folders, IFileSystem& files);
 
 // "yy_mm_dd" of a local date; empty when there is none (a time that would not convert).

@@ -10,10 +10,6 @@
 #include "platform/x11/XcbPresence.h"
 #endif
 #ifdef VESMAR_WAYLAND_IDLE
-#include <algorithm>
-#include <array>
-#include <string_view>
-
 #include "platform/wayland/WaylandIdlePresence.h"
 #endif
 #if defined(VESMAR_LOGIND) || defined(VESMAR_BACKEND_GNOME) || defined(VESMAR_INHIBITORS)
@@ -73,9 +69,11 @@ void WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 #endif
 
-// The desktops whose idle time counts input only, so that the inhibitors are asked apart: X11's
+// The idle sources that count input only, so that the inhibitors are asked apart: X11's
 // MIT-SCREEN-SAVER knows nothing of them.
-bool IdleIgnoresInhibitors(const IDesktopBackend& backend) { return backend.Name() == "x11"; }
+bool IdleIgnoresInhibitors(const BackendEntry& backend) {
+    return backend.idle == IdleSource::kX11ScreenSaver;
+}
 
 #ifdef VESMAR_INHIBITORS
 #ifdef VESMAR_BACKEND_GNOME
@@ -165,39 +163,44 @@ class CNoIdle : public IPresence {
 
 }  // namespace
 
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
-                                        [[maybe_unused]] std::string* source) {
+Result<DesktopIdle> OpenPresence(const BackendEntry& backend) {
+    switch (backend.idle) {
+        case IdleSource::kX11ScreenSaver: {
 #ifdef VESMAR_BACKEND_X11
-    if (backend.Name() == "x11") {
-        auto presence = std::make_unique<XcbPresence>(std::string());
-        if (presence->available()) return presence;
-        whyNot = "the X server has no MIT-SCREEN-SAVER extension";
-        return nullptr;
-    }
+            auto presence = std::make_unique<XcbPresence>(std::string());
+            if (presence->available()) return DesktopIdle{std::move(presence), {}};
+            return Error{"the X server has no MIT-SCREEN-SAVER extension"};
+#else
+            break;
 #endif
+        }
+        case IdleSource::kGnome:
 #ifdef VESMAR_BACKEND_GNOME
-    // Mutter's idle time and the session manager's inhibitors, on the Shell's session bus.
-    if (backend.Name() == "gnome") {
-        return StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
-    }
+            // Mutter's idle time and the session manager's inhibitors, on the Shell's session bus.
+            return DesktopIdle{StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors),
+                               {}};
+#else
+            break;
 #endif
+        case IdleSource::kCompositor: {
 #ifdef VESMAR_WAYLAND_IDLE
-    // The Wayland desktops whose own interface says nothing of idle time: the compositor's idle
-    // notifications.
-    static constexpr std::array<std::string_view, 5> kWaylandIdle{"sway", "wlroots", "hyprland",
-                                                                  "niri", "kwin"};
-    if (std::ranges::find(kWaylandIdle, backend.Name()) != kWaylandIdle.end()) {
-        auto presence = std::make_unique<CWaylandIdlePresence>(std::string(), whyNot);
-        if (!presence->available()) return nullptr;
-        if (source != nullptr) *source = "the compositor's " + presence->protocol();
-        return presence;
-    }
+            // The Wayland desktops whose own interface says nothing of idle time.
+            std::string whyNot;
+            auto presence = std::make_unique<CWaylandIdlePresence>(std::string(), whyNot);
+            if (!presence->available()) return Error{whyNot};
+            std::string source = "the compositor's " + presence->protocol();
+            return DesktopIdle{std::move(presence), std::move(source)};
+#else
+            break;
 #endif
-    whyNot = "Vesmar reads no idle time from " + backend.Name() + " yet";
-    return nullptr;
+        }
+        case IdleSource::kNone:
+            break;
+    }
+    return Error{"Vesmar reads no idle time from " + backend.name + " yet"};
 }
 
-std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBackend* backend) {
+std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const BackendEntry* backend) {
     std::vector<std::unique_ptr<IPresence>> sources;
 #ifdef VESMAR_LOGIND
     auto logind = std::make_unique<CLogindPresence>(QDBusConnection::systemBus(),
@@ -215,7 +218,7 @@ std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBacke
 #if defined(VESMAR_BACKEND_GNOME) && !defined(VESMAR_INHIBITORS)
     // GNOME on X11: the X server tells the idle time, GNOME's session manager the inhibitors.
     // With the session-bus inhibitor sources it is asked among them, beside the X11 idle time.
-    if (backend != nullptr && backend->Name() == "x11") {
+    if (backend != nullptr && backend->idle == IdleSource::kX11ScreenSaver) {
         sources.push_back(StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly));
     }
 #else
@@ -224,13 +227,22 @@ std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBacke
     return sources;
 }
 
-std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
+std::string DescribePresence(const BackendEntry* backend, int timeoutMs) {
     // Each source as the program would start it, given timeoutMs to say what it follows.
-    const std::string name = backend != nullptr ? backend->Name() : std::string();
+    const std::string name = backend != nullptr ? backend->name : std::string();
+    const IdleSource kind = backend != nullptr ? backend->idle : IdleSource::kNone;
     std::vector<std::function<bool()>> settled;
     std::string idle, source;
     std::unique_ptr<IPresence> desktop;
-    if (backend != nullptr && name != "gnome") desktop = OpenPresence(*backend, idle, &source);
+    if (backend != nullptr && kind != IdleSource::kGnome) {
+        Result<DesktopIdle> opened = OpenPresence(*backend);
+        if (opened) {
+            desktop = std::move(opened.value().presence);
+            source = std::move(opened.value().source);
+        } else {
+            idle = opened.error().message;
+        }
+    }
 #ifdef VESMAR_LOGIND
     CLogindPresence logind(QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
     logind.Start();
@@ -247,11 +259,13 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
 #endif
 #ifdef VESMAR_BACKEND_GNOME
     std::unique_ptr<CGnomeIdlePresence> gnome;
-    if (name == "gnome") {
+    if (kind == IdleSource::kGnome) {
         gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kIdleTimeAndInhibitors);
     }
 #ifndef VESMAR_INHIBITORS
-    if (name == "x11") gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly);
+    if (kind == IdleSource::kX11ScreenSaver) {
+        gnome = StartGnomeIdle(CGnomeIdlePresence::Asks::kInhibitorsOnly);
+    }
 #endif
     if (gnome) settled.push_back([&gnome] { return gnome->settled(); });
 #endif
@@ -281,18 +295,18 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     std::string text = "Idle source: ";
     if (backend == nullptr) {
         text += "none (no backend)\n";
-    } else if (name == "x11" && desktop) {
-        text += "x11 (its own idle time)\n";
+    } else if (kind == IdleSource::kX11ScreenSaver && desktop) {
+        text += name + " (its own idle time)\n";
 #ifdef VESMAR_BACKEND_GNOME
-    } else if (name == "gnome") {
-        text += "gnome (" + gnome->idleTimeStatus() + ")\n";
+    } else if (kind == IdleSource::kGnome) {
+        text += name + " (" + gnome->idleTimeStatus() + ")\n";
 #endif
     } else if (desktop) {
         text += name + " (" + source + ")\n";
     } else {
         text += "none (" + idle + ")\n";
     }
-    if (backend != nullptr && (desktop || name == "gnome")) {
+    if (backend != nullptr && (desktop || kind == IdleSource::kGnome)) {
         text += "Idle inhibitors: ";
 #ifdef VESMAR_INHIBITORS
         if (inhibitors) text += inhibitors->Describe();
@@ -300,7 +314,7 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
 #ifdef VESMAR_BACKEND_GNOME
         if (gnome) text += gnome->inhibitorsStatus();
 #endif
-        if (!IdleIgnoresInhibitors(*backend) && name != "gnome") {
+        if (!IdleIgnoresInhibitors(*backend) && kind != IdleSource::kGnome) {
             text += "those the idle source of " + name + " respects";
         }
 #ifndef VESMAR_INHIBITORS
@@ -327,11 +341,17 @@ std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs) {
     return text + "\nSuspends also: the gap between CLOCK_MONOTONIC and CLOCK_BOOTTIME\n";
 }
 
-CPresenceSource::CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes) {
+CPresenceSource::CPresenceSource(const BackendEntry* backend, IProcessInfo& processes) {
     // The desktop's own source first: its idle time is trusted before any other's. Where that
     // idle time knows nothing of the inhibitors, they are asked on the session bus beside it.
     if (backend != nullptr) {
-        std::unique_ptr<IPresence> desktop = OpenPresence(*backend, m_strNoIdle);
+        Result<DesktopIdle> opened = OpenPresence(*backend);
+        std::unique_ptr<IPresence> desktop;
+        if (opened) {
+            desktop = std::move(opened.value().presence);
+        } else {
+            m_strNoIdle = opened.error().message;
+        }
 #ifdef VESMAR_INHIBITORS
         if (desktop && IdleIgnoresInhibitors(*backend)) {
             desktop =

@@ -11,33 +11,41 @@
 
 #include "platform/CombinedPresence.h"
 #include "platform/DesktopBackend.h"
+#include "platform/DesktopSelection.h"
 #include "platform/FocusedProgram.h"
 #include "platform/Presence.h"
+#include "platform/Result.h"
 
 namespace vesmar {
 
-// The desktop's word on the user being there for backend; null with whyNot set where Vesmar has
-// none, and then time without input counts, as it always did. source, when given, is set to
-// what the idle time comes from where that is more than the backend's own name.
-std::unique_ptr<IPresence> OpenPresence(const IDesktopBackend& backend, std::string& whyNot,
-                                        std::string* source = nullptr);
+// The desktop's idle source, opened, and what the idle time comes from where that is more than
+// the backend's own name.
+struct DesktopIdle {
+    std::unique_ptr<IPresence> presence;
+    std::string source;
+};
+
+// The desktop's word on the user being there for backend, from the source its entry names; an
+// error where Vesmar has none, and then time without input counts, as it always did.
+Result<DesktopIdle> OpenPresence(const BackendEntry& backend);
 
 // The sources every desktop gets beside its own, started: logind on the system bus (the lock and
 // the suspends) and the screen savers on the session bus (the lock). Each tells nothing, and
 // prints nothing, where its service is absent; none is returned that this build lacks.
-std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const IDesktopBackend* backend);
+std::vector<std::unique_ptr<IPresence>> OpenSessionPresences(const BackendEntry* backend);
 
 // What `vesmar --diagnose` prints about them: the idle source for backend (or none, and why),
 // where the idle inhibitors come from, and what logind and the screen savers are followed for,
 // waiting for their answers at most timeoutMs.
-std::string DescribePresence(const IDesktopBackend* backend, int timeoutMs);
+std::string DescribePresence(const BackendEntry* backend, int timeoutMs);
 
 // Every source for the backend in use (the desktop's first, none while no backend sees the
 // windows), owned here and heard as one.
 class CPresenceSource {
   public:
+    // backend is the table's entry of the backend in use, null when none sees the windows.
     // processes names the media players' programs; it must outlive this.
-    CPresenceSource(const IDesktopBackend* backend, IProcessInfo& processes);
+    CPresenceSource(const BackendEntry* backend, IProcessInfo& processes);
     ~CPresenceSource();
     CPresenceSource(const CPresenceSource&) = delete;
     CPresenceSource& operator=(const CPresenceSource&) = delete;

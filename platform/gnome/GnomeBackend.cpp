@@ -110,7 +110,7 @@ BackendEntry GnomeBackend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.NamesDesktop("GNOME") ? "" : "XDG_CURRENT_DESKTOP does not name GNOME";
             },
-            OpenGnomeBackend};
+            OpenGnomeBackend, IdleSource::kGnome};
 }
 
 }  // namespace vesmar

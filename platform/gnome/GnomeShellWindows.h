@@ -27,7 +27,7 @@ class CGnomeShellWindows : public QObject, public IDesktopBackend {
   public:
     // Listens on bus, which must stay connected as long as this lives; log hears about focus
     // changes that are not understood.
-    explicit CGnomeShellWindows(QDBusConnection bus, ILogger& log = StderrLogger());
+    explicit CGnomeShellWindows(QDBusConnection bus, ILogger& log);
     ~CGnomeShellWindows() override;
     CGnomeShellWindows(const CGnomeShellWindows&) = delete;
     CGnomeShellWindows& operator=(const CGnomeShellWindows&) = delete;

@@ -33,10 +33,11 @@ BackendOpening OpenHyprlandBackend(const SessionEnvironment& env, ILogger& log) 
         return BackendError{
             "HYPRLAND_INSTANCE_SIGNATURE \"" + env.hyprlandSignature + "\" is not a name", {}};
     }
-    std::string error;
-    std::unique_ptr<IDesktopBackend> windows = CHyprlandWindowSystem::Open(folder, error, log);
-    if (!windows) return BackendError{"Hyprland's IPC in \"" + folder + "\": " + error, {}};
-    return windows;
+    auto windows = CHyprlandWindowSystem::Open(folder, log);
+    if (!windows) {
+        return BackendError{"Hyprland's IPC in \"" + folder + "\": " + windows.error().message, {}};
+    }
+    return std::unique_ptr<IDesktopBackend>(std::move(windows.value()));
 }
 
 BackendEntry HyprlandBackend() {
@@ -46,7 +47,7 @@ BackendEntry HyprlandBackend() {
                            ? "HYPRLAND_INSTANCE_SIGNATURE is not set: not a Hyprland session"
                            : "";
             },
-            OpenHyprlandBackend};
+            OpenHyprlandBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

@@ -10,52 +10,51 @@ CHyprlandWindowSystem::CHyprlandWindowSystem(std::string folder, ILogger& log)
 
 CHyprlandWindowSystem::~CHyprlandWindowSystem() = default;
 
-std::unique_ptr<CHyprlandWindowSystem> CHyprlandWindowSystem::Open(const std::string& folder,
-                                                                   std::string& whyNot,
-                                                                   ILogger& log) {
+Result<std::unique_ptr<CHyprlandWindowSystem>> CHyprlandWindowSystem::Open(
+    const std::string& folder, ILogger& log) {
     std::unique_ptr<CHyprlandWindowSystem> windows(new CHyprlandWindowSystem(folder, log));
     // Events first: a change after the request is then seen as an event.
-    bool unreachable = false;
-    if (!windows->ConnectEvents(whyNot, unreachable) ||
-        !windows->AskActiveWindow(whyNot, unreachable)) {
-        return nullptr;
-    }
+    if (auto events = windows->ConnectEvents(); !events) return Error{events.error().message};
+    if (auto active = windows->AskActiveWindow(); !active) return Error{active.error().message};
     return windows;
 }
 
-bool CHyprlandWindowSystem::ConnectEvents(std::string& whyNot, bool& nobodyListens) {
+Result<void, ConnectError> CHyprlandWindowSystem::ConnectEvents() {
     m_lines.reset();
-    m_events = CUnixStream::Connect(m_folder + "/.socket2.sock", whyNot, &nobodyListens);
-    if (!m_events) return false;
+    m_events.reset();
+    auto events = CUnixStream::Connect(m_folder + "/.socket2.sock");
+    if (!events) return events.error();
+    m_events = std::move(events.value());
     m_lines = std::make_unique<CLineReader>(*m_events, kMaxEventLine);
-    return true;
+    return {};
 }
 
-bool CHyprlandWindowSystem::AskActiveWindow(std::string& whyNot, bool& unreachable) {
+Result<void, ConnectError> CHyprlandWindowSystem::AskActiveWindow() {
     CountRequest();
-    std::unique_ptr<CUnixStream> request =
-        CUnixStream::Connect(m_folder + "/.socket.sock", whyNot, &unreachable);
-    if (!request) return false;
-    std::optional<IpcWindow> active;
-    if (!request->SendAll("j/activewindow", kReplyTimeoutMs, whyNot) ||
-        !ReceiveUntilClosed(*request, kMaxReply, kReplyTimeoutMs, whyNot)) {
-        return false;
+    auto request = CUnixStream::Connect(m_folder + "/.socket.sock");
+    if (!request) return request.error();
+    CUnixStream& stream = *request.value();
+    if (Status sent = stream.SendAll("j/activewindow", kReplyTimeoutMs); !sent) {
+        return ConnectError{sent.error().message};
     }
-    if (!ParseHyprlandActiveWindow(request->pending(), active)) {
-        whyNot = "the reply to j/activewindow is not the JSON expected";
-        return false;
+    if (Status read = ReceiveUntilClosed(stream, kMaxReply, kReplyTimeoutMs); !read) {
+        return ConnectError{read.error().message};
+    }
+    std::optional<IpcWindow> active;
+    if (!ParseHyprlandActiveWindow(stream.pending(), active)) {
+        return ConnectError{"the reply to j/activewindow is not the JSON expected"};
     }
     m_focused = std::move(active);
     m_stale = false;
-    return true;
+    return {};
 }
 
 void CHyprlandWindowSystem::TakeInEvents() {
-    std::string whyNot;
-    bool nobodyListens = false;
     if (!m_lines) {
         m_stale = true;
-        if (!ConnectEvents(whyNot, nobodyListens)) return Failed(whyNot, nobodyListens);
+        if (auto events = ConnectEvents(); !events) {
+            return Failed(events.error().message, events.error().nobodyListens);
+        }
     }
     std::string line;
     std::size_t taken = 0;
@@ -73,14 +72,15 @@ void CHyprlandWindowSystem::TakeInEvents() {
         if (result == CLineReader::Result::kOverlong) continue;
         m_lines.reset();
         m_events.reset();
-        if (!ConnectEvents(whyNot, nobodyListens) && nobodyListens) {
-            return Failed(whyNot, nobodyListens);
+        if (auto events = ConnectEvents(); !events && events.error().nobodyListens) {
+            return Failed(events.error().message, true);
         }
         break;  // the new stream is read at the next poll
     }
     if (!m_stale) return;
-    bool unreachable = false;
-    if (!AskActiveWindow(whyNot, unreachable)) Failed(whyNot, unreachable);
+    if (auto active = AskActiveWindow(); !active) {
+        Failed(active.error().message, active.error().nobodyListens);
+    }
 }
 
 }  // namespace vesmar

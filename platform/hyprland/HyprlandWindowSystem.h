@@ -10,10 +10,10 @@
 
 #include "platform/hyprland/HyprlandMessages.h"
 #include "platform/ipc/IpcWindowSystem.h"
+#include "platform/ipc/UnixStream.h"
 
 namespace vesmar {
 
-class CUnixStream;
 class CLineReader;
 
 class CHyprlandWindowSystem : public CIpcWindowSystem {
@@ -22,11 +22,10 @@ class CHyprlandWindowSystem : public CIpcWindowSystem {
     static constexpr std::size_t kMaxEventLine = 4 * 1024 * 1024;
     static constexpr int kReplyTimeoutMs = 1000;
 
-    // Hyprland's sockets in folder (".socket.sock" and ".socket2.sock"); null with whyNot set
-    // when they do not answer as Hyprland. log hears when Hyprland has ended.
-    static std::unique_ptr<CHyprlandWindowSystem> Open(const std::string& folder,
-                                                       std::string& whyNot,
-                                                       ILogger& log = StderrLogger());
+    // Hyprland's sockets in folder (".socket.sock" and ".socket2.sock"), or why they do not
+    // answer as Hyprland. log hears when Hyprland has ended.
+    static Result<std::unique_ptr<CHyprlandWindowSystem>> Open(const std::string& folder,
+                                                               ILogger& log);
     ~CHyprlandWindowSystem() override;
     CHyprlandWindowSystem(const CHyprlandWindowSystem&) = delete;
     CHyprlandWindowSystem& operator=(const CHyprlandWindowSystem&) = delete;
@@ -36,11 +35,11 @@ class CHyprlandWindowSystem : public CIpcWindowSystem {
   private:
     CHyprlandWindowSystem(std::string folder, ILogger& log);
 
-    // nobodyListens is set when the event socket has no Hyprland behind it any more.
-    bool ConnectEvents(std::string& whyNot, bool& nobodyListens);
-    // Reads the active window; false with whyNot set when the reply is not usable, and
-    // unreachable set when nothing listens on the request socket any more.
-    bool AskActiveWindow(std::string& whyNot, bool& unreachable);
+    // The error's nobodyListens is set when the event socket has no Hyprland behind it any more.
+    Result<void, ConnectError> ConnectEvents();
+    // Reads the active window; an error when the reply is not usable, whose nobodyListens is set
+    // when nothing listens on the request socket any more.
+    Result<void, ConnectError> AskActiveWindow();
     void TakeInEvents() override;
     const IpcWindow* Focused() const override { return m_focused ? &*m_focused : nullptr; }
     void ForgetFocus() override { m_focused.reset(); }

@@ -10,6 +10,7 @@
 
 #include "platform/DesktopBackend.h"
 #include "platform/Logger.h"
+#include "platform/Result.h"
 
 namespace vesmar {
 

@@ -42,20 +42,16 @@ int CDeadline::Remaining() const {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-std::unique_ptr<CUnixStream> CUnixStream::Connect(const std::string& path, std::string& error,
-                                                  bool* nobodyListens) {
-    if (nobodyListens != nullptr) *nobodyListens = false;
+Result<std::unique_ptr<CUnixStream>, ConnectError> CUnixStream::Connect(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof(address.sun_path)) {
-        error = "socket path \"" + path + "\" is empty or too long";
-        return nullptr;
+        return ConnectError{"socket path \"" + path + "\" is empty or too long"};
     }
     std::memcpy(address.sun_path, path.data(), path.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        error = std::string("cannot create a socket: ") + std::strerror(errno);
-        return nullptr;
+        return ConnectError{std::string("cannot create a socket: ") + std::strerror(errno)};
     }
     // A local connect completes or fails at once; EAGAIN means a full backlog, worth a few
     // short retries.
@@ -67,19 +63,17 @@ std::unique_ptr<CUnixStream> CUnixStream::Connect(const std::string& path, std::
         nanosleep(&pause, nullptr);
     }
     if (result != 0) {
-        if (nobodyListens != nullptr) {
-            *nobodyListens = errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR;
-        }
-        error = "cannot connect to \"" + path + "\": " + std::strerror(errno);
+        ConnectError error{"cannot connect to \"" + path + "\": " + std::strerror(errno),
+                           errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR};
         close(fd);
-        return nullptr;
+        return error;
     }
     return std::unique_ptr<CUnixStream>(new CUnixStream(fd));
 }
 
 CUnixStream::~CUnixStream() { close(m_fd); }
 
-bool CUnixStream::SendAll(std::string_view bytes, int timeoutMs, std::string& error) {
+Status CUnixStream::SendAll(std::string_view bytes, int timeoutMs) {
     const CDeadline deadline(timeoutMs);
     while (!bytes.empty()) {
         const ssize_t sent = send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -92,10 +86,9 @@ bool CUnixStream::SendAll(std::string_view bytes, int timeoutMs, std::string& er
             WaitFor(m_fd, POLLOUT, deadline.Remaining())) {
             continue;
         }
-        error = std::string("cannot send: ") + std::strerror(errno);
-        return false;
+        return Error{std::string("cannot send: ") + std::strerror(errno)};
     }
-    return true;
+    return {};
 }
 
 void CUnixStream::Consume(std::size_t count) {
@@ -125,25 +118,21 @@ CUnixStream::Received CUnixStream::Receive(int timeoutMs) {
     }
 }
 
-bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
-                        std::string& error) {
+Status ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs) {
     const CDeadline deadline(timeoutMs);
     for (;;) {
         if (stream.pending().size() > maxBytes) {
-            error = "the reply is larger than " + std::to_string(maxBytes) + " bytes";
-            return false;
+            return Error{"the reply is larger than " + std::to_string(maxBytes) + " bytes"};
         }
         switch (stream.Receive(deadline.Remaining())) {
             case CUnixStream::Received::kData:
                 continue;
             case CUnixStream::Received::kClosed:
-                return true;
+                return {};
             case CUnixStream::Received::kNothing:
-                error = "no whole reply within " + std::to_string(timeoutMs) + " ms";
-                return false;
+                return Error{"no whole reply within " + std::to_string(timeoutMs) + " ms"};
             case CUnixStream::Received::kFailed:
-                error = stream.error();
-                return false;
+                return Error{stream.error()};
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace vesmar {
 
 // Most event bytes one tick takes in. Past it the events come faster than they can be followed
@@ -15,21 +17,25 @@ namespace vesmar {
 // state afresh, so a flood never holds up the program.
 inline constexpr std::size_t kMaxEventBytesPerTick = 4 * 1024 * 1024;
 
+// Why a connection was not made, and whether that is because no socket is there or nothing
+// accepts on it (the peer has ended), as against a peer too busy to take the connection.
+struct ConnectError {
+    std::string message;
+    bool nobodyListens = false;
+};
+
 class CUnixStream {
   public:
     enum class Received { kData, kNothing, kClosed, kFailed };
 
-    // Connects to the socket at path; null with error set when that is impossible, and
-    // nobodyListens set when no socket is there or nothing accepts on it (the peer has ended),
-    // as against a peer too busy to take the connection.
-    static std::unique_ptr<CUnixStream> Connect(const std::string& path, std::string& error,
-                                                bool* nobodyListens = nullptr);
+    // Connects to the socket at path, or says why that is impossible.
+    static Result<std::unique_ptr<CUnixStream>, ConnectError> Connect(const std::string& path);
     ~CUnixStream();
     CUnixStream(const CUnixStream&) = delete;
     CUnixStream& operator=(const CUnixStream&) = delete;
 
     // Writes every byte, waiting at most timeoutMs in all for the peer to take them.
-    bool SendAll(std::string_view bytes, int timeoutMs, std::string& error);
+    Status SendAll(std::string_view bytes, int timeoutMs);
 
     // Appends what has arrived (one read of at most kChunk bytes) to pending(), waiting up to
     // timeoutMs for something to arrive (0: not at all). kClosed once the peer has closed its
@@ -57,10 +63,9 @@ class CUnixStream {
     std::string m_error;
 };
 
-// Reads until the peer closes its end, leaving everything in stream.pending(); false with error
-// set when that takes longer than timeoutMs, passes maxBytes, or fails.
-bool ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs,
-                        std::string& error);
+// Reads until the peer closes its end, leaving everything in stream.pending(); an error when
+// that takes longer than timeoutMs, passes maxBytes, or fails.
+Status ReceiveUntilClosed(CUnixStream& stream, std::size_t maxBytes, int timeoutMs);
 
 // Waits until the monotonic clock passes a point timeoutMs from its creation.
 class CDeadline {

@@ -35,7 +35,7 @@ BackendEntry KWinBackend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.NamesDesktop("KDE") ? "" : "XDG_CURRENT_DESKTOP does not name KDE";
             },
-            OpenKWinBackend};
+            OpenKWinBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

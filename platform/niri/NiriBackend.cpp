@@ -5,10 +5,12 @@
 namespace vesmar {
 
 BackendOpening OpenNiriBackend(const SessionEnvironment& env, ILogger& log) {
-    std::string error;
-    std::unique_ptr<IDesktopBackend> windows = CNiriWindowSystem::Open(env.niriSocket, error, log);
-    if (!windows) return BackendError{"niri's IPC on \"" + env.niriSocket + "\": " + error, {}};
-    return windows;
+    auto windows = CNiriWindowSystem::Open(env.niriSocket, log);
+    if (!windows) {
+        return BackendError{"niri's IPC on \"" + env.niriSocket + "\": " + windows.error().message,
+                            {}};
+    }
+    return std::unique_ptr<IDesktopBackend>(std::move(windows.value()));
 }
 
 BackendEntry NiriBackend() {
@@ -16,7 +18,7 @@ BackendEntry NiriBackend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.niriSocket.empty() ? "NIRI_SOCKET is not set: not a niri session" : "";
             },
-            OpenNiriBackend};
+            OpenNiriBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

@@ -27,12 +27,10 @@ bool IsFocused(const json& window) {
 
 }  // namespace
 
-bool ParseNiriFocusedWindow(std::string_view reply, std::optional<IpcWindow>& window,
-                            std::string& error) {
+Result<std::optional<IpcWindow>> ParseNiriFocusedWindow(std::string_view reply) {
     const json parsed = ParseDesktopJson(reply);
     if (parsed.is_object() && parsed.contains("Err")) {
-        error = "niri answered with an error: " + parsed["Err"].dump();
-        return false;
+        return Error{"niri answered with an error: " + parsed["Err"].dump()};
     }
     const json* focused = nullptr;
     if (parsed.is_object() && parsed.contains("Ok") && parsed["Ok"].is_object()) {
@@ -40,17 +38,12 @@ bool ParseNiriFocusedWindow(std::string_view reply, std::optional<IpcWindow>& wi
         if (found != parsed["Ok"].end()) focused = &*found;
     }
     if (focused == nullptr || !(focused->is_null() || focused->is_object())) {
-        error = "the reply to FocusedWindow is not the JSON expected";
-        return false;
+        return Error{"the reply to FocusedWindow is not the JSON expected"};
     }
-    window.reset();
-    if (focused->is_null()) return true;
-    window = WindowOf(*focused);
-    if (!window) {
-        error = "the focused window has no id";
-        return false;
-    }
-    return true;
+    if (focused->is_null()) return std::optional<IpcWindow>();
+    std::optional<IpcWindow> window = WindowOf(*focused);
+    if (!window) return Error{"the focused window has no id"};
+    return window;
 }
 
 bool IsNiriEventStreamStarted(std::string_view reply) {

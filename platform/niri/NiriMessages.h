@@ -14,10 +14,9 @@
 
 namespace vesmar {
 
-// The reply to "FocusedWindow": false with error set when it is an error or not the JSON
-// expected; window is empty when nothing has the focus.
-bool ParseNiriFocusedWindow(std::string_view reply, std::optional<IpcWindow>& window,
-                            std::string& error);
+// The reply to "FocusedWindow": the window, empty when nothing has the focus, or an error when
+// the reply is one or is not the JSON expected.
+Result<std::optional<IpcWindow>> ParseNiriFocusedWindow(std::string_view reply);
 
 // True for the reply that starts the event stream.
 bool IsNiriEventStreamStarted(std::string_view reply);

@@ -10,61 +10,60 @@ CNiriWindowSystem::CNiriWindowSystem(std::string path, ILogger& log)
 
 CNiriWindowSystem::~CNiriWindowSystem() = default;
 
-std::unique_ptr<CNiriWindowSystem> CNiriWindowSystem::Open(const std::string& path,
-                                                           std::string& whyNot, ILogger& log) {
+Result<std::unique_ptr<CNiriWindowSystem>> CNiriWindowSystem::Open(const std::string& path,
+                                                                   ILogger& log) {
     std::unique_ptr<CNiriWindowSystem> windows(new CNiriWindowSystem(path, log));
-    if (!windows->StartEvents(whyNot)) return nullptr;
+    if (Status started = windows->StartEvents(); !started) return started.error();
     // Asked after the stream started: what the stream says afterwards is as new or newer.
     std::string reply;
-    if (!windows->Ask("\"FocusedWindow\"\n", reply, whyNot)) return nullptr;
-    std::optional<IpcWindow> focused;
-    if (!ParseNiriFocusedWindow(reply, focused, whyNot)) return nullptr;
-    windows->m_windows.SetFocused(focused);
+    if (auto asked = windows->Ask("\"FocusedWindow\"\n", reply); !asked) return asked.error();
+    const auto focused = ParseNiriFocusedWindow(reply);
+    if (!focused) return focused.error();
+    windows->m_windows.SetFocused(focused.value());
     return windows;
 }
 
-std::unique_ptr<CUnixStream> CNiriWindowSystem::Ask(std::string_view request, std::string& reply,
-                                                    std::string& whyNot) {
+Result<std::unique_ptr<CUnixStream>> CNiriWindowSystem::Ask(std::string_view request,
+                                                            std::string& reply) {
     CountRequest();
-    std::unique_ptr<CUnixStream> stream = CUnixStream::Connect(m_path, whyNot, &m_unreachable);
-    if (!stream || !stream->SendAll(request, kReplyTimeoutMs, whyNot)) return nullptr;
+    auto connected = CUnixStream::Connect(m_path);
+    m_unreachable = !connected && connected.error().nobodyListens;
+    if (!connected) return Error{connected.error().message};
+    std::unique_ptr<CUnixStream> stream = std::move(connected.value());
+    if (Status sent = stream->SendAll(request, kReplyTimeoutMs); !sent) return sent.error();
     CLineReader lines(*stream, kMaxLine);
     switch (lines.Next(reply, kReplyTimeoutMs)) {
         case CLineReader::Result::kLine:
             return stream;
         case CLineReader::Result::kNothing:
-            whyNot = "niri did not answer within " + std::to_string(kReplyTimeoutMs) + " ms";
-            break;
+            return Error{"niri did not answer within " + std::to_string(kReplyTimeoutMs) + " ms"};
         case CLineReader::Result::kOverlong:
-            whyNot = "niri's reply is longer than " + std::to_string(kMaxLine) + " bytes";
-            break;
+            return Error{"niri's reply is longer than " + std::to_string(kMaxLine) + " bytes"};
         case CLineReader::Result::kClosed:
-            whyNot = "niri closed the connection without a reply";
-            break;
+            return Error{"niri closed the connection without a reply"};
         case CLineReader::Result::kFailed:
-            whyNot = stream->error();
-            break;
+            return Error{stream->error()};
     }
-    return nullptr;
+    return Error{stream->error()};
 }
 
-bool CNiriWindowSystem::StartEvents(std::string& whyNot) {
+Status CNiriWindowSystem::StartEvents() {
     m_lines.reset();
+    m_events.reset();
     std::string reply;
-    m_events = Ask("\"EventStream\"\n", reply, whyNot);
-    if (!m_events) return false;
+    auto events = Ask("\"EventStream\"\n", reply);
+    if (!events) return events.error();
+    m_events = std::move(events.value());
     if (!IsNiriEventStreamStarted(reply)) {
         m_events.reset();
-        whyNot = "niri did not start the event stream";
-        return false;
+        return Error{"niri did not start the event stream"};
     }
     m_lines = std::make_unique<CLineReader>(*m_events, kMaxLine);
     m_windows.Clear();
-    return true;
+    return {};
 }
 
 void CNiriWindowSystem::TakeInEvents() {
-    std::string whyNot;
     if (m_lines) {
         std::string line;
         std::size_t taken = 0;
@@ -80,8 +79,9 @@ void CNiriWindowSystem::TakeInEvents() {
         m_lines.reset();
         m_events.reset();
     }
-    if (StartEvents(whyNot)) return;
-    Failed(whyNot, m_unreachable);
+    const Status started = StartEvents();
+    if (started) return;
+    Failed(started.error().message, m_unreachable);
 }
 
 }  // namespace vesmar

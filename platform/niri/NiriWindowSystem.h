@@ -21,10 +21,8 @@ class CNiriWindowSystem : public CIpcWindowSystem {
     static constexpr std::size_t kMaxLine = 16 * 1024 * 1024;
     static constexpr int kReplyTimeoutMs = 2000;
 
-    // niri's socket at path; null with whyNot set when it does not answer as niri. log hears
-    // when niri has ended.
-    static std::unique_ptr<CNiriWindowSystem> Open(const std::string& path, std::string& whyNot,
-                                                   ILogger& log = StderrLogger());
+    // niri's socket at path, or why it does not answer as niri. log hears when niri has ended.
+    static Result<std::unique_ptr<CNiriWindowSystem>> Open(const std::string& path, ILogger& log);
     ~CNiriWindowSystem() override;
     CNiriWindowSystem(const CNiriWindowSystem&) = delete;
     CNiriWindowSystem& operator=(const CNiriWindowSystem&) = delete;
@@ -35,10 +33,9 @@ class CNiriWindowSystem : public CIpcWindowSystem {
     CNiriWindowSystem(std::string path, ILogger& log);
 
     // Sends request on a new connection and reads the one-line reply into reply; the
-    // connection, ready for what follows the reply, or null with whyNot set.
-    std::unique_ptr<CUnixStream> Ask(std::string_view request, std::string& reply,
-                                     std::string& whyNot);
-    bool StartEvents(std::string& whyNot);
+    // connection, ready for what follows the reply, or why there is none.
+    Result<std::unique_ptr<CUnixStream>> Ask(std::string_view request, std::string& reply);
+    Status StartEvents();
     void TakeInEvents() override;
     const IpcWindow* Focused() const override { return m_windows.Focused(); }
     void ForgetFocus() override { m_windows.Clear(); }

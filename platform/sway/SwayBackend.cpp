@@ -5,10 +5,12 @@
 namespace vesmar {
 
 BackendOpening OpenSwayBackend(const SessionEnvironment& env, ILogger& log) {
-    std::string error;
-    std::unique_ptr<IDesktopBackend> windows = CSwayWindowSystem::Open(env.swaySocket, error, log);
-    if (!windows) return BackendError{"sway's IPC on \"" + env.swaySocket + "\": " + error, {}};
-    return windows;
+    auto windows = CSwayWindowSystem::Open(env.swaySocket, log);
+    if (!windows) {
+        return BackendError{"sway's IPC on \"" + env.swaySocket + "\": " + windows.error().message,
+                            {}};
+    }
+    return std::unique_ptr<IDesktopBackend>(std::move(windows.value()));
 }
 
 BackendEntry SwayBackend() {
@@ -16,7 +18,7 @@ BackendEntry SwayBackend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.swaySocket.empty() ? "SWAYSOCK is not set: not a sway session" : "";
             },
-            OpenSwayBackend};
+            OpenSwayBackend, IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

@@ -6,46 +6,42 @@ namespace vesmar {
 namespace {
 
 // Sends one request on stream and waits for its reply, skipping events that come first.
-bool Ask(CUnixStream& stream, CSwayMessageReader& reader, std::uint32_t type,
-         std::string_view payload, std::string& reply, std::string& whyNot) {
-    if (!stream.SendAll(EncodeSwayMessage(type, payload), CSwayWindowSystem::kReplyTimeoutMs,
-                        whyNot)) {
-        return false;
+Status Ask(CUnixStream& stream, CSwayMessageReader& reader, std::uint32_t type,
+           std::string_view payload, std::string& reply) {
+    if (Status sent =
+            stream.SendAll(EncodeSwayMessage(type, payload), CSwayWindowSystem::kReplyTimeoutMs);
+        !sent) {
+        return sent;
     }
     const CDeadline deadline(CSwayWindowSystem::kReplyTimeoutMs);
     for (;;) {
         std::uint32_t replyType = 0;
         switch (reader.Next(replyType, reply, deadline.Remaining())) {
             case CSwayMessageReader::Result::kMessage:
-                if (replyType == type) return true;
+                if (replyType == type) return {};
                 continue;
             case CSwayMessageReader::Result::kNothing:
-                whyNot = "sway did not answer within " +
-                         std::to_string(CSwayWindowSystem::kReplyTimeoutMs) + " ms";
-                return false;
+                return Error{"sway did not answer within " +
+                             std::to_string(CSwayWindowSystem::kReplyTimeoutMs) + " ms"};
             case CSwayMessageReader::Result::kOverlong:
-                whyNot = "sway's reply is larger than " +
-                         std::to_string(CSwayWindowSystem::kMaxMessage) + " bytes";
-                return false;
+                return Error{"sway's reply is larger than " +
+                             std::to_string(CSwayWindowSystem::kMaxMessage) + " bytes"};
             case CSwayMessageReader::Result::kGarbage:
-                whyNot = "the socket does not speak sway's IPC";
-                return false;
+                return Error{"the socket does not speak sway's IPC"};
             case CSwayMessageReader::Result::kClosed:
-                whyNot = "sway closed the connection";
-                return false;
+                return Error{"sway closed the connection"};
             case CSwayMessageReader::Result::kFailed:
-                whyNot = stream.error();
-                return false;
+                return Error{stream.error()};
         }
     }
 }
 
 }  // namespace
 
-std::unique_ptr<CSwayWindowSystem> CSwayWindowSystem::Open(const std::string& path,
-                                                           std::string& whyNot, ILogger& log) {
+Result<std::unique_ptr<CSwayWindowSystem>> CSwayWindowSystem::Open(const std::string& path,
+                                                                   ILogger& log) {
     std::unique_ptr<CSwayWindowSystem> windows(new CSwayWindowSystem(path, log));
-    if (!windows->Connect(whyNot)) return nullptr;
+    if (Status connected = windows->Connect(); !connected) return connected.error();
     return windows;
 }
 
@@ -54,35 +50,37 @@ CSwayWindowSystem::CSwayWindowSystem(std::string path, ILogger& log)
 
 CSwayWindowSystem::~CSwayWindowSystem() = default;
 
-bool CSwayWindowSystem::Connect(std::string& whyNot) {
+Status CSwayWindowSystem::Connect() {
     m_reader.reset();
-    m_events = CUnixStream::Connect(m_path, whyNot, &m_nobodyListens);
-    if (!m_events) return false;
+    m_events.reset();
+    auto events = CUnixStream::Connect(m_path);
+    m_nobodyListens = !events && events.error().nobodyListens;
+    if (!events) return Error{events.error().message};
+    m_events = std::move(events.value());
     m_reader = std::make_unique<CSwayMessageReader>(*m_events, kMaxMessage);
     std::string reply;
     CountRequest();
-    if (!Ask(*m_events, *m_reader, kSwaySubscribe, R"(["window","workspace"])", reply, whyNot)) {
-        return false;
+    if (Status asked =
+            Ask(*m_events, *m_reader, kSwaySubscribe, R"(["window","workspace"])", reply);
+        !asked) {
+        return asked;
     }
-    if (!IsSwaySuccess(reply)) {
-        whyNot = "sway refused the subscription to window events";
-        return false;
-    }
+    if (!IsSwaySuccess(reply)) return Error{"sway refused the subscription to window events"};
     // The tree comes after the subscription, on a connection of its own: events that arrive
     // meanwhile are newer than or as new as the tree, and taking them in afterwards, in order,
     // ends on the present state.
-    std::unique_ptr<CUnixStream> query = CUnixStream::Connect(m_path, whyNot, &m_nobodyListens);
-    if (!query) return false;
-    CSwayMessageReader queryReader(*query, kMaxMessage);
+    auto query = CUnixStream::Connect(m_path);
+    m_nobodyListens = !query && query.error().nobodyListens;
+    if (!query) return Error{query.error().message};
+    CSwayMessageReader queryReader(*query.value(), kMaxMessage);
     CountRequest();
-    if (!Ask(*query, queryReader, kSwayGetTree, "", reply, whyNot)) return false;
-    std::optional<IpcWindow> focused;
-    if (!FocusedViewInTree(reply, focused)) {
-        whyNot = "sway's tree is not the JSON expected";
-        return false;
+    if (Status asked = Ask(*query.value(), queryReader, kSwayGetTree, "", reply); !asked) {
+        return asked;
     }
+    std::optional<IpcWindow> focused;
+    if (!FocusedViewInTree(reply, focused)) return Error{"sway's tree is not the JSON expected"};
     m_focused = std::move(focused);
-    return true;
+    return {};
 }
 
 void CSwayWindowSystem::TakeInEvents() {
@@ -102,11 +100,11 @@ void CSwayWindowSystem::TakeInEvents() {
         // tree says what has the focus. Connecting again starts from that tree, and a failure
         // forgets the window below.
     }
-    std::string whyNot;
-    if (Connect(whyNot)) return;
+    const Status connected = Connect();
+    if (connected) return;
     m_reader.reset();
     m_events.reset();
-    Failed(whyNot, m_nobodyListens);
+    Failed(connected.error().message, m_nobodyListens);
 }
 
 }  // namespace vesmar

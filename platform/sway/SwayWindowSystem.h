@@ -23,11 +23,9 @@ class CSwayWindowSystem : public CIpcWindowSystem {
     // Longest wait for a reply while connecting.
     static constexpr int kReplyTimeoutMs = 2000;
 
-    // Subscribes and reads the tree on the socket at path; null with whyNot set when sway
-    // cannot be reached or does not answer as sway.
-    // log hears when sway has ended.
-    static std::unique_ptr<CSwayWindowSystem> Open(const std::string& path, std::string& whyNot,
-                                                   ILogger& log = StderrLogger());
+    // Subscribes and reads the tree on the socket at path, or says why sway cannot be reached or
+    // does not answer as sway. log hears when sway has ended.
+    static Result<std::unique_ptr<CSwayWindowSystem>> Open(const std::string& path, ILogger& log);
     ~CSwayWindowSystem() override;
     CSwayWindowSystem(const CSwayWindowSystem&) = delete;
     CSwayWindowSystem& operator=(const CSwayWindowSystem&) = delete;
@@ -37,9 +35,8 @@ class CSwayWindowSystem : public CIpcWindowSystem {
   private:
     CSwayWindowSystem(std::string path, ILogger& log);
 
-    // New event connection, then the tree: the state the events go on from. false with whyNot
-    // set when that fails.
-    bool Connect(std::string& whyNot);
+    // New event connection, then the tree: the state the events go on from.
+    Status Connect();
     void TakeInEvents() override;
     const IpcWindow* Focused() const override { return m_focused ? &*m_focused : nullptr; }
     void ForgetFocus() override { m_focused.reset(); }

@@ -32,7 +32,8 @@ BackendOpening OpenWlrootsBackend(const SessionEnvironment& env, ILogger& /*log*
 
 BackendEntry WlrootsBackend() {
     return {BackendKind::kWayland, "wlroots",
-            [](const SessionEnvironment&) { return std::string(); }, OpenWlrootsBackend};
+            [](const SessionEnvironment&) { return std::string(); }, OpenWlrootsBackend,
+            IdleSource::kCompositor};
 }
 
 }  // namespace vesmar

@@ -17,7 +17,7 @@ BackendEntry X11Backend() {
             [](const SessionEnvironment& env) -> std::string {
                 return env.display.empty() ? "DISPLAY is not set" : "";
             },
-            OpenX11Backend};
+            OpenX11Backend, IdleSource::kX11ScreenSaver};
 }
 
 }  // namespace vesmar

@@ -28,6 +28,7 @@
 #include "app/CVesmarDlg.h"
 #include "app/CWindowMenu.h"
 #include "appcore/SettingsFile.h"
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopPresence.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeMessageSink.h"
@@ -369,15 +370,15 @@ TEST_F(AwaySettingsTest, SavingReplacesAPlantedLinkAndMakesMissingFolders) {
     EXPECT_EQ(ReadFileBytes(elsewhere), "[recording]\naway_after_minutes = 3\n");
 }
 
-// A backend that only has a name, for the choice of the presence source.
-class NamedBackend : public CBlindDesktop {
-  public:
-    explicit NamedBackend(std::string name) : m_name(std::move(name)) {}
-    std::string Name() const override { return m_name; }
-
-  private:
-    std::string m_name;
-};
+// The program's table entry named name, for the choice of the presence source.
+const BackendEntry& TableEntry(std::string_view name) {
+    for (const BackendEntry& entry : DesktopBackends()) {
+        if (entry.name == name) return entry;
+    }
+    ADD_FAILURE() << "no backend " << name;
+    static const BackendEntry none{BackendKind::kX11, "none", {}, {}};
+    return none;
+}
 
 TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11MuttersOnGnomeAndNoneElsewhereYet) {
     struct Case {
@@ -396,19 +397,18 @@ TEST_F(AwaySettingsTest, PresenceSourceIsTheXServersOnX11MuttersOnGnomeAndNoneEl
         {"gnome", true, "", false},
     };
     for (const Case& c : cases) {
-        std::string whyNot;
-        const std::unique_ptr<IPresence> presence = OpenPresence(NamedBackend(c.backend), whyNot);
-        EXPECT_EQ(presence != nullptr, c.source) << c.backend;
-        EXPECT_EQ(whyNot, c.whyNot) << c.backend;
-        if (presence) {
-            EXPECT_EQ(presence->Read().msSinceInput.has_value(), c.tellsIdle) << c.backend;
+        const Result<DesktopIdle> opened = OpenPresence(TableEntry(c.backend));
+        EXPECT_EQ(opened.ok(), c.source) << c.backend;
+        EXPECT_EQ(opened ? std::string() : opened.error().message, c.whyNot) << c.backend;
+        if (opened) {
+            EXPECT_EQ(opened.value().presence->Read().msSinceInput.has_value(), c.tellsIdle)
+                << c.backend;
         }
     }
 
     // Put together with logind's (nothing on the test's machine, which has no system bus): the
     // reason is kept for the one message, and no backend at all needs none.
-    const NamedBackend sway("sway");
-    CPresenceSource both(&sway, m_processes);
+    CPresenceSource both(&TableEntry("sway"), m_processes);
     EXPECT_EQ(both.noIdle(), "cannot connect to the Wayland display");
     EXPECT_FALSE(both.presence().Read().msSinceInput.has_value());
     EXPECT_FALSE(both.presence().Read().locked);

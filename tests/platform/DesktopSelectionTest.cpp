@@ -136,6 +136,7 @@ TEST(DesktopSelectionTest, NeverWatchesXWaylandInAWaylandSession) {
     SilentLog log;
     DesktopSelection selection = SelectDesktopBackend(Wayland("Unknown"), backends.table(), log);
     EXPECT_EQ(selection.backend, nullptr);
+    EXPECT_EQ(selection.entry, nullptr);
     EXPECT_EQ(backends.attempts, std::vector<std::string>{"generic"});
     const std::string text = selection.DiagnosticText();
     EXPECT_NE(text.find("Session type: wayland\nBackend in use: none\n"), std::string::npos);
@@ -156,6 +157,9 @@ TEST(DesktopSelectionTest, FallsBackInOrderAndKeepsTheFirstThatOpens) {
         SelectDesktopBackend(Wayland("first:second"), backends.table(), log);
     ASSERT_NE(selection.backend, nullptr);
     EXPECT_EQ(selection.backend->Name(), "second");
+    // The entry taken comes with it: the presence sources are chosen from it.
+    ASSERT_NE(selection.entry, nullptr);
+    EXPECT_EQ(selection.entry->name, "second");
     EXPECT_EQ(backends.attempts, (std::vector<std::string>{"first", "second"}));
     EXPECT_TRUE(selection.BlindMessage().empty());
     const std::string text = selection.DiagnosticText();

@@ -158,7 +158,7 @@ class GnomeShellWindowsTest : public ::testing::Test {
 };
 
 TEST_F(GnomeShellWindowsTest, ReadsTheStateOnceThenFollowsTheSignals) {
-    CGnomeShellWindows windows(m_bus);
+    CGnomeShellWindows windows(m_bus, StderrLogger());
     std::string error;
     ASSERT_TRUE(windows.Start(error)) << error;
     EXPECT_EQ(windows.ForegroundWindow(), 11u);
@@ -178,7 +178,7 @@ TEST_F(GnomeShellWindowsTest, ReadsTheStateOnceThenFollowsTheSignals) {
 }
 
 TEST_F(GnomeShellWindowsTest, HearsOnlyTheShell) {
-    CGnomeShellWindows windows(m_bus);
+    CGnomeShellWindows windows(m_bus, StderrLogger());
     std::string error;
     ASSERT_TRUE(windows.Start(error)) << error;
     QDBusConnection intruder = QDBusConnection::connectToBus(s_address, QStringLiteral("intruder"));
@@ -191,7 +191,7 @@ TEST_F(GnomeShellWindowsTest, HearsOnlyTheShell) {
 }
 
 TEST_F(GnomeShellWindowsTest, ForgetsTheWindowOnAPayloadItCannotRead) {
-    CGnomeShellWindows windows(m_bus);
+    CGnomeShellWindows windows(m_bus, StderrLogger());
     std::string error;
     ASSERT_TRUE(windows.Start(error)) << error;
     m_shell->Emit({QStringLiteral("garbage"), 1});
@@ -202,7 +202,7 @@ TEST_F(GnomeShellWindowsTest, ForgetsTheWindowOnAPayloadItCannotRead) {
 }
 
 TEST_F(GnomeShellWindowsTest, TheShellLeavingLosesTheConnection) {
-    CGnomeShellWindows windows(m_bus);
+    CGnomeShellWindows windows(m_bus, StderrLogger());
     std::string error;
     ASSERT_TRUE(windows.Start(error)) << error;
     m_shell->Leave();
@@ -211,7 +211,7 @@ TEST_F(GnomeShellWindowsTest, TheShellLeavingLosesTheConnection) {
 
 TEST_F(GnomeShellWindowsTest, RefusesToStartWithoutAGoodReply) {
     m_shell->Set([](FakeShell& shell) { shell.focus = {QStringLiteral("not a state")}; });
-    CGnomeShellWindows windows(m_bus);
+    CGnomeShellWindows windows(m_bus, StderrLogger());
     std::string error;
     EXPECT_FALSE(windows.Start(error));
     EXPECT_NE(error.find("not understood"), std::string::npos) << error;

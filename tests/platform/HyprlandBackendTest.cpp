@@ -148,9 +148,9 @@ class FakeHyprland {
 class HyprlandBackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string whyNot;
-        windows = CHyprlandWindowSystem::Open(folder.path(), whyNot, log);
-        ASSERT_TRUE(windows) << whyNot;
+        auto opened = CHyprlandWindowSystem::Open(folder.path(), log);
+        ASSERT_TRUE(opened) << opened.error().message;
+        windows = std::move(opened.value());
     }
 
     // Ticks until Hyprland has been asked `times` in all, for up to five seconds.

@@ -26,10 +26,9 @@ struct SendingPeer {
           }) {}
 
     std::unique_ptr<CUnixStream> Connect() {
-        std::string error;
-        auto stream = CUnixStream::Connect(server.path(), error);
-        EXPECT_TRUE(stream) << error;
-        return stream;
+        auto stream = CUnixStream::Connect(server.path());
+        EXPECT_TRUE(stream) << stream.error().message;
+        return stream ? std::move(stream.value()) : nullptr;
     }
 
     TempFolder folder;
@@ -104,18 +103,20 @@ TEST(LineReaderTest, CutsLinesWhateverTheChunks) {
 }
 
 TEST(ReceiveUntilClosedTest, BoundsTheReply) {
-    std::string error;
     {
         SendingPeer peer({"{\"a\":", "1}"});
         auto stream = peer.Connect();
-        ASSERT_TRUE(ReceiveUntilClosed(*stream, 100, 5000, error)) << error;
+        const Status read = ReceiveUntilClosed(*stream, 100, 5000);
+        ASSERT_TRUE(read) << read.error().message;
         EXPECT_EQ(stream->buffer(), "{\"a\":1}");
     }
     {
         SendingPeer peer({std::string(300, 'z')});
         auto stream = peer.Connect();
-        EXPECT_FALSE(ReceiveUntilClosed(*stream, 100, 5000, error));
-        EXPECT_NE(error.find("larger than 100"), std::string::npos) << error;
+        const Status read = ReceiveUntilClosed(*stream, 100, 5000);
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.error().message.find("larger than 100"), std::string::npos)
+            << read.error().message;
     }
     {
         TempFolder folder;
@@ -123,21 +124,25 @@ TEST(ReceiveUntilClosedTest, BoundsTheReply) {
             std::string ignored;
             peer.Read(1, ignored, 10000);
         });
-        auto stream = CUnixStream::Connect(silent.path(), error);
+        auto stream = CUnixStream::Connect(silent.path());
         ASSERT_TRUE(stream);
-        EXPECT_FALSE(ReceiveUntilClosed(*stream, 100, 100, error));
-        EXPECT_NE(error.find("within 100 ms"), std::string::npos) << error;
+        const Status read = ReceiveUntilClosed(*stream.value(), 100, 100);
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.error().message.find("within 100 ms"), std::string::npos)
+            << read.error().message;
     }
 }
 
 TEST(UnixStreamTest, SaysWhetherAnyoneListens) {
     TempFolder folder;
-    std::string error;
-    bool nobodyListens = false;
-    EXPECT_FALSE(CUnixStream::Connect(folder.path() + "/none.sock", error, &nobodyListens));
-    EXPECT_TRUE(nobodyListens);
-    EXPECT_FALSE(CUnixStream::Connect(std::string(200, 'p'), error, &nobodyListens));
-    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    const auto none = CUnixStream::Connect(folder.path() + "/none.sock");
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(none.error().nobodyListens);
+    const auto tooLong = CUnixStream::Connect(std::string(200, 'p'));
+    ASSERT_FALSE(tooLong);
+    EXPECT_FALSE(tooLong.error().nobodyListens);
+    EXPECT_NE(tooLong.error().message.find("too long"), std::string::npos)
+        << tooLong.error().message;
 }
 
 TEST(SwayMessageReaderTest, ReadsFramesAndRefusesWhatIsNot) {

@@ -43,13 +43,13 @@ TEST(NiriMessagesTest, ParsesTheFocusedWindowReply) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<IpcWindow> window = IpcWindow{9, 9, u"stale"};
-        std::string error;
-        ASSERT_EQ(ParseNiriFocusedWindow(c.reply, window, error), c.parsed) << error;
+        const auto parsed = ParseNiriFocusedWindow(c.reply);
+        ASSERT_EQ(parsed.ok(), c.parsed) << (parsed ? "" : parsed.error().message);
         if (!c.parsed) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(parsed.error().message.empty());
             continue;
         }
+        const std::optional<IpcWindow>& window = parsed.value();
         EXPECT_EQ(window ? window->id : 0, c.id);
         EXPECT_EQ(window ? window->caption : u"", c.caption);
     }
@@ -150,9 +150,9 @@ class FakeNiri {
 class NiriBackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string whyNot;
-        windows = CNiriWindowSystem::Open(niri.server.path(), whyNot, log);
-        ASSERT_TRUE(windows) << whyNot;
+        auto opened = CNiriWindowSystem::Open(niri.server.path(), log);
+        ASSERT_TRUE(opened) << opened.error().message;
+        windows = std::move(opened.value());
     }
 
     bool Eventually(WindowId want, const std::u16string& caption) {

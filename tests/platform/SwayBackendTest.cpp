@@ -190,10 +190,9 @@ bool Eventually(CSwayWindowSystem& windows, WindowId want) {
 class SwayBackendTest : public ::testing::Test {
   protected:
     std::unique_ptr<CSwayWindowSystem> Open() {
-        std::string whyNot;
-        auto windows = CSwayWindowSystem::Open(sway.server.path(), whyNot, log);
-        EXPECT_TRUE(windows) << whyNot;
-        return windows;
+        auto windows = CSwayWindowSystem::Open(sway.server.path(), log);
+        EXPECT_TRUE(windows) << windows.error().message;
+        return windows ? std::move(windows.value()) : nullptr;
     }
 
     CRecordingLog log;
@@ -305,9 +304,9 @@ TEST_F(SwayBackendTest, RefusesWhatIsNotSway) {
             sway.subscribeReply = c.subscribeReply;
             sway.tree = c.tree;
         }
-        std::string whyNot;
-        EXPECT_FALSE(CSwayWindowSystem::Open(sway.server.path(), whyNot));
-        EXPECT_FALSE(whyNot.empty());
+        const auto windows = CSwayWindowSystem::Open(sway.server.path(), StderrLogger());
+        ASSERT_FALSE(windows);
+        EXPECT_FALSE(windows.error().message.empty());
     }
 }
 

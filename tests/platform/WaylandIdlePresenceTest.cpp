@@ -22,6 +22,7 @@
 #include "tests/platform/FakeWaylandDisplay.h"
 #include "tests/support/TempFolder.h"
 #ifdef VESMAR_TEST_DESKTOP_PRESENCE
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopPresence.h"
 #endif
 
@@ -308,40 +309,40 @@ TEST(WaylandIdlePresence, KnowsNothingOnceTheCompositorStopsTelling) {
 }
 
 #ifdef VESMAR_TEST_DESKTOP_PRESENCE
-// A backend known by its name only, as OpenPresence chooses by it.
-class NamedBackend : public CBlindDesktop {
-  public:
-    explicit NamedBackend(std::string name) : m_name(std::move(name)) {}
-    std::string Name() const override { return m_name; }
-
-  private:
-    std::string m_name;
-};
+// The entry of the program's table named name.
+const BackendEntry& TableEntry(std::string_view name) {
+    for (const BackendEntry& entry : DesktopBackends()) {
+        if (entry.name == name) return entry;
+    }
+    ADD_FAILURE() << "no backend " << name;
+    static const BackendEntry none{BackendKind::kWayland, "none", {}, {}};
+    return none;
+}
 
 // The program's choice: the Wayland backends whose own interface tells no idle time take the
 // idle notifications of the compositor named by $WAYLAND_DISPLAY, and say through which
-// protocol; a desktop that is none of them gets nothing from it.
+// protocol; a desktop whose entry names no source gets nothing from it.
 TEST(WaylandIdlePresence, IsTheIdleSourceOfTheWaylandBackends) {
     FakeCompositor compositor(false, true);
     ::setenv("WAYLAND_DISPLAY", compositor.socket().c_str(), 1);
     for (const char* name : {"sway", "wlroots", "hyprland", "niri", "kwin"}) {
-        std::string whyNot, source;
-        const std::unique_ptr<IPresence> presence =
-            OpenPresence(NamedBackend(name), whyNot, &source);
-        ASSERT_NE(presence, nullptr) << name << ": " << whyNot;
-        EXPECT_EQ(source, "the compositor's org_kde_kwin_idle") << name;
-        EXPECT_EQ(presence->Read().msSinceInput, 0) << name;
+        Result<DesktopIdle> opened = OpenPresence(TableEntry(name));
+        ASSERT_TRUE(opened) << name << ": " << opened.error().message;
+        EXPECT_EQ(opened.value().source, "the compositor's org_kde_kwin_idle") << name;
+        EXPECT_EQ(opened.value().presence->Read().msSinceInput, 0) << name;
     }
-    std::string whyNot;
-    EXPECT_EQ(OpenPresence(CBlindDesktop(), whyNot), nullptr);
-    EXPECT_FALSE(whyNot.empty());
+    const Result<DesktopIdle> unknown =
+        OpenPresence(BackendEntry{BackendKind::kWayland, "other", {}, {}});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message, "Vesmar reads no idle time from other yet");
 
     // A compositor without either protocol: none, and why, for --diagnose.
     FakeCompositor bare(false, false);
     ::setenv("WAYLAND_DISPLAY", bare.socket().c_str(), 1);
-    whyNot.clear();
-    EXPECT_EQ(OpenPresence(NamedBackend("sway"), whyNot), nullptr);
-    EXPECT_NE(whyNot.find("org_kde_kwin_idle"), std::string::npos) << whyNot;
+    const Result<DesktopIdle> bareSway = OpenPresence(TableEntry("sway"));
+    ASSERT_FALSE(bareSway);
+    EXPECT_NE(bareSway.error().message.find("org_kde_kwin_idle"), std::string::npos)
+        << bareSway.error().message;
     ::unsetenv("WAYLAND_DISPLAY");
 }
 #endif

@@ -10,6 +10,7 @@
 #include "platform/desktop/DesktopPresence.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/linux/ProcProcessInfo.h"
+#include "platform/x11/X11Backend.h"
 #include "recording/ActivitySampler.h"
 #include "tests/platform/SessionBusMock.h"
 #include "tests/platform/XvfbServer.h"
@@ -22,22 +23,6 @@ const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kSession = QStringLiteral("org.gnome.SessionManager");
 const QString kSessionPath = QStringLiteral("/org/gnome/SessionManager");
-
-class X11Backend : public IDesktopBackend {
-  public:
-    explicit X11Backend(IWindowSystem& windows) : m_windows(windows) {}
-    std::string Name() const override { return "x11"; }
-    bool connectionLost() const override { return false; }
-    WindowId ForegroundWindow() override { return m_windows.ForegroundWindow(); }
-    WindowId Owner(WindowId window) override { return m_windows.Owner(window); }
-    std::optional<ProcessId> WindowProcess(WindowId window) override {
-        return m_windows.WindowProcess(window);
-    }
-    std::u16string Caption(WindowId window) override { return m_windows.Caption(window); }
-
-  private:
-    IWindowSystem& m_windows;
-};
 
 class X11InhibitorsTest : public ::testing::Test {
   protected:
@@ -110,7 +95,7 @@ class X11InhibitorsTest : public ::testing::Test {
     static inline XvfbServer* s_server = nullptr;
     QDBusConnection m_control{QString()};
     FakeWindowSystem m_windows;
-    X11Backend m_backend{m_windows};
+    const BackendEntry m_backend = X11Backend();
     ProcProcessInfo m_processes;
     CActivitySampler m_sampler{m_windows, m_processes};
     std::unique_ptr<QProcess> m_player;

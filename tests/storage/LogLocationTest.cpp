@@ -56,6 +56,7 @@ TEST(ResolveLogDir, PrefersDocumentsElseTheExecutableFolder) {
         FakeUserFolders folders;
         folders.documents = c.documents;
         folders.executableFolder = c.executableFolder;
+        EXPECT_EQ(FindLogDir(folders), c.expected);
         FakeFileSystem files;
         EXPECT_EQ(ResolveLogDir(folders, files), c.expected);
         EXPECT_EQ(files.createdFolders, c.created);
