@@ -1,6 +1,5 @@
 #include "appcore/RecordingSession.h"
 
-#include "platform/Logger.h"
 #include "platform/TextConversion.h"
 #include "storage/SettingsFile.h"
 
@@ -34,7 +33,7 @@ void CRecordingSession::Start() {
 void CRecordingSession::ReloadSettings() {
     if (!m_pDayCycle || m_strSettingsPath.empty()) return;
     const SettingsRead read = LoadSettings(m_services.files, m_strSettingsPath);
-    for (const std::u16string& message : read.messages) StderrLogger().Warn(ToUtf8(message));
+    for (const std::u16string& message : read.messages) m_services.log.Warn(ToUtf8(message));
     m_pDayCycle->SetAwayAfterMinutes(read.settings.awayAfterMinutes);
 }
 
@@ -64,7 +63,7 @@ bool CRecordingSession::Finish() {
 void CRecordingSession::TellTimelineFailure() {
     if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
     m_bTimelineFailureTold = true;
-    StderrLogger().Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));
+    m_services.log.Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));
 }
 
 }  // namespace vesmar

@@ -132,7 +132,8 @@ class WinRecorderTest : public ::testing::Test {
     FakeUserFolders m_folders;
     WindowsFileSystem m_files;
     FakeMessageSink m_messages;
-    RecordingServices m_services{m_clock, m_desktop, m_processes, m_folders, m_files, m_messages};
+    RecordingServices m_services{m_clock, m_desktop,  m_processes,   m_folders,
+                                 m_files, m_messages, StderrLogger()};
 };
 
 TEST_F(WinRecorderTest, TicksAreCreditedAndSavedUnderTheDayAtStop) {
