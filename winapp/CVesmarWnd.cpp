@@ -244,7 +244,8 @@ void CVesmarWnd::LayoutChildren() {
     place(m_hBanner, header.banner);
     for (std::size_t i = 0; i < kPageCells; ++i) place(m_hCells[i], header.cells[i]);
     // The note, when shown, takes one line at the bottom; the pane the rest.
-    const int note = m_hNote && IsWindowVisible(m_hNote)
+    // Its own style, not IsWindowVisible: the note counts while the window is still hidden.
+    const int note = m_hNote && (GetWindowLongW(m_hNote, GWL_STYLE) & WS_VISIBLE)
                          ? static_cast<int>(std::lround(kNoteHeight * m_dScale))
                          : 0;
     const int paneHeight = std::max(0, static_cast<int>(client.bottom) - header.height - note);
