@@ -18,6 +18,7 @@ CWindowMenu::CWindowMenu(QWidget& window, CCommandList& commands)
         QAction* item = m_menu.addAction(QString::fromStdU16String(command.text));
         item->setCheckable(command.checkable);
         const unsigned number = static_cast<unsigned>(command.id);
+        item->setData(number);  // its system command, as the window's own items carry theirs
         connect(item, &QAction::triggered, this, [this, number] {
             m_commands.Run(number);
             Refresh();
