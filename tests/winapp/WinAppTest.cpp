@@ -140,8 +140,9 @@ class WinRecorderTest : public ::testing::Test {
     FakeUserFolders m_folders;
     WindowsFileSystem m_files;
     FakeMessageSink m_messages;
-    RecordingServices m_services{m_clock, m_desktop,  m_processes,   m_folders,
-                                 m_files, m_messages, StderrLogger()};
+    CapturingLogger m_log;
+    RecordingServices m_services{m_clock, m_desktop,  m_processes, m_folders,
+                                 m_files, m_messages, m_log};
 };
 
 TEST_F(WinRecorderTest, TicksAreCreditedAndSavedUnderTheDayAtStop) {
