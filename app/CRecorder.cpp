@@ -11,10 +11,10 @@
 namespace vesmar {
 
 CRecorder::CRecorder(const CVesmarServices& services)
-    : m_services(services),
-      m_session(
+    : CRecorderBase(
           services, [](std::u16string_view text) { CMessageBoxSink::WriteToStandardError(text); },
-          services.displayLost) {}
+          services.displayLost),
+      m_services(services) {}
 
 CRecorder::~CRecorder() { Stop(); }
 

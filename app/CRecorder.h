@@ -16,45 +16,27 @@
 #include "app/CSettingsWatcher.h"
 #include "app/CVesmarServices.h"
 #include "app/DisplayLossGuard.h"
-#include "appcore/RecordingSession.h"
+#include "appcore/RecorderBase.h"
 
 class QGuiApplication;
 
 namespace vesmar {
 
-class CRecorder : public QObject {
+class CRecorder : public QObject, public CRecorderBase {
     Q_OBJECT
   public:
-    // The tick period, and the basis of the seconds credited per tick.
-    static constexpr int kElapseMs = 3000;
-    // How often the tables are saved besides the change of date, period views and exit, so a
-    // crash costs at most this much recording.
-    static constexpr int kCheckpointMs = 60000;
-
     explicit CRecorder(const CVesmarServices& services);
     // Saves as Stop does, unless that has run.
     ~CRecorder() override;
     CRecorder(const CRecorder&) = delete;
     CRecorder& operator=(const CRecorder&) = delete;
 
-    // Before Start. What the desktop tells about the user being there, and the uptime clocks that
-    // show a suspend; both must outlive the recorder. Without presence every tick counts, as on a
-    // desktop that tells nothing; suspends are still seen by the clocks.
-    // focus, when given, gets the focused window's program each tick, for the presence sources
-    // that judge by it; it must outlive the recorder too.
-    void UsePresence(IPresence* presence, const IUptimeClock* uptime,
-                     CFocusedProgramNote* focus = nullptr) {
-        m_session.UsePresence(presence, uptime, focus);
-    }
-    // Before Start. The settings file to read and watch; without one the defaults hold.
-    void UseSettingsFile(std::u16string path) { m_session.UseSettingsFile(std::move(path)); }
-
     // The start of recording, in order: the log folder, the files and store the tables are saved
     // to and loaded from, the timeline, the day cycle (which loads today's files into its two
     // tables), the settings, then the sampling timer and the checkpoint. Call once.
     void Start();
 
-    // Reads the settings file and applies it; what is wrong in it goes to stderr. Start does,
+    // Reads the settings file and applies it; what is wrong in it goes to the log. Start does,
     // and so does every change of the file; the Settings dialog calls it once it has written.
     void ReloadSettings();
 
@@ -84,17 +66,8 @@ class CRecorder : public QObject {
     // the window closes, which saves, and the program quits.
     void EndAtRequest();
 
-    // Nothing before Start.
-    const CDayCycle* dayCycle() const { return m_session.dayCycle(); }
-    const std::u16string& logDir() const { return m_session.logDir(); }
-    // Valid after Start.
-    const CLogLocation& location() const { return m_session.location(); }
-    CDailyLogFiles& logFiles() { return m_session.logFiles(); }
-    // The session the window's views read and save through.
-    CRecordingSession& session() { return m_session; }
     int timerId() const { return m_nTimerID; }
     int checkpointTimerId() const { return m_nCheckpointTimerID; }
-    bool stopped() const { return m_session.finished(); }
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -105,7 +78,6 @@ class CRecorder : public QObject {
     void SaveBeforeQtEnds(DisplayLoss loss);
 
     CVesmarServices m_services;
-    CRecordingSession m_session;
 
     int m_nElapse = kElapseMs;
     int m_nTimerID = 0;

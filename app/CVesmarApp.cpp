@@ -72,23 +72,15 @@ int CVesmarApp::InitInstance() {
     IDesktopBackend& windows = desktop.backend ? *desktop.backend : blind;
     if (!desktop.backend) log.Warn(desktop.BlindMessage());
     CMessageBoxSink messages;
-    IAutostart& startAtLogin = system.Autostart();
-    const AutostartHooks autostart{
-        [&startAtLogin] { return startAtLogin.IsEnabled(); },
-        [&startAtLogin](bool bOn) {
-            const Status done =
-                bOn ? startAtLogin.Enable(QCoreApplication::applicationFilePath().toStdU16String())
-                    : startAtLogin.Disable();
-            return done ? QString() : QString::fromStdString(done.error().message);
-        }};
     const CVesmarServices services{system.Clock(),
                                    windows,
                                    system.Processes(),
                                    system.Folders(),
                                    system.Files(),
                                    messages,
+                                   log,
                                    [&windows] { return windows.connectionLost(); },
-                                   autostart};
+                                   &system.Autostart()};
 
     // Time away, locked and asleep are left out where the desktop and logind tell them; a
     // desktop that gives no idle time is said once, unless nothing is recorded at all.

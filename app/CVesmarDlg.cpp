@@ -1,6 +1,7 @@
 #include "app/CVesmarDlg.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -53,7 +54,14 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWi
       m_views(recorder.session(), services.clock),
       m_hIcon(LoadAppIcon()),
       m_view(*this),
-      m_menu(*this, services.autostart, services.messages),
+      m_commands(services.autostart, QCoreApplication::applicationFilePath().toStdU16String(),
+                 services.messages,
+                 {[this] {
+                      CAboutDlg dlgAbout(this);
+                      dlgAbout.DoModal();
+                  },
+                  [this] { OnSettings(); }}),
+      m_menu(*this, m_commands),
       m_pNote(new QLabel(this)) {
     InitVesmarResources();
     setWindowTitle(QStringLiteral("Logging Application Time"));
@@ -65,8 +73,6 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWi
     connect(browser, &QWidget::customContextMenuRequested, this,
             [this, browser](const QPoint& pos) { m_menu.Popup(browser->mapToGlobal(pos)); });
     connect(&m_menu, &CWindowMenu::commandChosen, this, &CVesmarDlg::OnSysCommand);
-    connect(&m_menu, &CWindowMenu::settingsChosen, this, &CVesmarDlg::OnSettings);
-    m_menu.settingsAction()->setEnabled(false);
     connect(&m_view, &CReportView::documentClicked, this, &CVesmarDlg::OnDocumentClick);
 
     auto* layout = new QVBoxLayout(this);
@@ -96,15 +102,14 @@ void CVesmarDlg::PlaceWindow() {
 void CVesmarDlg::OnInitDialog() {
     // The browser view starts loading the page.
     m_view.Load();
-    // The About item at the end of the window menu.
-    m_menu.AddAboutItem();
     // The big and the small icon.
     setWindowIcon(m_hIcon);
 }
 
 void CVesmarDlg::UseSettingsFile(std::u16string path) {
     m_strSettingsPath = std::move(path);
-    m_menu.settingsAction()->setEnabled(!m_strSettingsPath.empty());
+    m_commands.SetSettingsAvailable(!m_strSettingsPath.empty());
+    m_menu.Refresh();
 }
 
 void CVesmarDlg::OnSettings() {
@@ -122,9 +127,8 @@ void CVesmarDlg::ShowNote(const QString& text) {
 void CVesmarDlg::contextMenuEvent(QContextMenuEvent* event) { m_menu.Popup(event->globalPos()); }
 
 void CVesmarDlg::OnSysCommand(unsigned nID) {
-    if ((nID & 0xFFF0) == kAboutCommand) {
-        CAboutDlg dlgAbout(this);
-        dlgAbout.DoModal();
+    if (CommandNumber(nID) == static_cast<unsigned>(CommandId::kAbout)) {
+        m_commands.Run(nID);
         return;
     }
     DefaultSysCommand(nID);

@@ -14,6 +14,7 @@ class QLabel;
 #include "app/CVesmarServices.h"
 #include "app/CWindowMenu.h"
 #include "app/EventBindings.h"
+#include "appcore/Commands.h"
 #include "appcore/ReportViews.h"
 
 namespace vesmar {
@@ -29,12 +30,13 @@ class CVesmarDlg : public QWidget {
     CVesmarDlg(const CVesmarDlg&) = delete;
     CVesmarDlg& operator=(const CVesmarDlg&) = delete;
 
-    // The window's initialisation, in order: the page starts loading, the About item of the
-    // window menu, the icons. Call once, before the recorder starts and the window shows.
+    // The window's initialisation, in order: the page starts loading, the icons. Call once, before
+    // the recorder starts and the window shows.
     void OnInitDialog();
 
     // System commands: 0x0010 to 0x001F open the About box; close, minimise, maximise and
-    // restore do what they say; anything else is ignored.
+    // restore do what they say; anything else is ignored (the command list's other items are
+    // run by the window menu).
     void OnSysCommand(unsigned nID);
 
     // The settings file the Settings dialog edits; without one the menu item stays off.
@@ -59,6 +61,7 @@ class CVesmarDlg : public QWidget {
     CReportView& view() { return m_view; }
     CReportViews& views() { return m_views; }
     CWindowMenu& windowMenu() { return m_menu; }
+    CCommandList& commands() { return m_commands; }
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -76,8 +79,9 @@ class CVesmarDlg : public QWidget {
     CReportViews m_views;  // which view is shown, and its report
     QIcon m_hIcon;
     CReportView m_view;
-    CWindowMenu m_menu;
-    QLabel* m_pNote;  // a child, hidden until there is something to tell
+    CCommandList m_commands;
+    CWindowMenu m_menu;  // draws m_commands
+    QLabel* m_pNote;     // a child, hidden until there is something to tell
     std::u16string m_strSettingsPath;
 };
 

@@ -2,19 +2,12 @@
 // ones, tests pass fakes. Every service must outlive the recorder and the window.
 #pragma once
 
-#include <QString>
 #include <functional>
 
 #include "appcore/RecordingSession.h"
+#include "platform/SystemServices.h"
 
 namespace vesmar {
-
-// The entry that starts the program at login, behind the window menu's "Start at login".
-struct AutostartHooks {
-    std::function<bool()> isEnabled;
-    // Writes (true) or removes (false) the entry; returns what went wrong, or the empty text.
-    std::function<QString(bool)> set;
-};
 
 // The recording's services (clock, windows, processes, folders, files, messages), and those of
 // the window.
@@ -22,7 +15,9 @@ struct CVesmarServices : RecordingServices {
     // True once the connection to the display is gone; then the recorder saves and the program
     // quits at the next tick, and no box is shown any more. Empty: never.
     std::function<bool()> displayLost;
-    AutostartHooks autostart;
+    // The entry that starts the program at login, behind the window menu's "Start at login";
+    // null: the item does nothing.
+    IAutostart* autostart = nullptr;
 };
 
 }  // namespace vesmar

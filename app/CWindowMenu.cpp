@@ -3,38 +3,51 @@
 #include <QAction>
 #include <QWidget>
 
-#include "app/Resources.h"
-
 namespace vesmar {
 
-CWindowMenu::CWindowMenu(QWidget& window, AutostartHooks autostart, IMessageSink& messages)
-    : m_window(window), m_autostart(std::move(autostart)), m_messages(messages) {
+CWindowMenu::CWindowMenu(QWidget& window, CCommandList& commands)
+    : m_window(window), m_commands(commands) {
     AddCommand(QStringLiteral("&Restore"), kRestoreCommand);
     AddCommand(QStringLiteral("Mi&nimize"), kMinimizeCommand);
     AddCommand(QStringLiteral("Ma&ximize"), kMaximizeCommand);
     m_menu.addSeparator();
     AddCommand(QStringLiteral("&Close"), kCloseCommand);
     m_menu.addSeparator();
-    m_pStartAtLogin = m_menu.addAction(QStringLiteral("Start at &login"));
-    m_pStartAtLogin->setCheckable(true);
-    m_pStartAtLogin->setChecked(AutostartEnabled());
-    connect(m_pStartAtLogin, &QAction::triggered, this, &CWindowMenu::OnStartAtLogin);
-    m_pSettings = m_menu.addAction(QStringLiteral("&Settings…"));
-    connect(m_pSettings, &QAction::triggered, this, &CWindowMenu::settingsChosen);
+    for (const Command& command : m_commands.commands()) {
+        if (command.separatorBefore) m_menu.addSeparator();
+        QAction* item = m_menu.addAction(QString::fromStdU16String(command.text));
+        item->setCheckable(command.checkable);
+        const unsigned number = static_cast<unsigned>(command.id);
+        item->setData(number);  // its system command, as the window's own items carry theirs
+        connect(item, &QAction::triggered, this, [this, number] {
+            m_commands.Run(number);
+            Refresh();
+        });
+        m_listActions.emplace_back(command.id, item);
+    }
+    Refresh();
     connect(&m_menu, &QMenu::aboutToShow, this, &CWindowMenu::OnAboutToShow);
 }
 
-void CWindowMenu::AddAboutItem() {
-    const QString about = LoadResourceString(kAboutBoxStringId);
-    if (about.isEmpty()) return;
-    m_menu.addSeparator();
-    AddCommand(about, kAboutCommand);
+QAction* CWindowMenu::action(CommandId id) const {
+    for (const auto& [itemId, item] : m_listActions) {
+        if (itemId == id) return item;
+    }
+    return nullptr;
 }
 
 void CWindowMenu::AddCommand(const QString& text, unsigned nID) {
     QAction* action = m_menu.addAction(text);
     action->setData(nID);
     connect(action, &QAction::triggered, this, [this, nID] { emit commandChosen(nID); });
+}
+
+void CWindowMenu::Refresh() {
+    for (const auto& [id, item] : m_listActions) {
+        const CommandState state = m_commands.State(id);
+        item->setEnabled(state.enabled);
+        if (item->isCheckable()) item->setChecked(state.checked);
+    }
 }
 
 void CWindowMenu::OnAboutToShow() {
@@ -45,18 +58,7 @@ void CWindowMenu::OnAboutToShow() {
         }
         if (nID == kMaximizeCommand) action->setEnabled(!m_window.isMaximized());
     }
-    // The entry may have been made or removed by hand since the menu was last open.
-    m_pStartAtLogin->setChecked(AutostartEnabled());
-}
-
-bool CWindowMenu::AutostartEnabled() const {
-    return m_autostart.isEnabled && m_autostart.isEnabled();
-}
-
-void CWindowMenu::OnStartAtLogin(bool bOn) {
-    const QString failure = m_autostart.set ? m_autostart.set(bOn) : QString();
-    if (!failure.isEmpty()) m_messages.ShowMessage(failure.toStdU16String());
-    m_pStartAtLogin->setChecked(AutostartEnabled());
+    Refresh();
 }
 
 }  // namespace vesmar

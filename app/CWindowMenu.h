@@ -1,19 +1,19 @@
-// The window's own menu, which stands in for the system menu: Restore, Minimize, Maximize,
-// Close, "Start at login", "Settings…" and, at the end, About. Commands go to the window as
-// system commands (commandChosen); "Start at login" is the menu's own item, and "Settings…" asks
-// the window for its dialog (settingsChosen). Items added later (Pause, Forget) belong here too.
+// The window's own menu, which stands in for the system menu: Restore, Minimize, Maximize and
+// Close, which go to the window as system commands (commandChosen), then the shared command list
+// (appcore/Commands.h) as it stands: "Start at login", "Settings…" and About. The menu only
+// draws the list's items with their state and runs the one chosen.
 #pragma once
 
 #include <QMenu>
 #include <QObject>
+#include <utility>
+#include <vector>
 
-#include "app/CVesmarServices.h"
+#include "appcore/Commands.h"
 
 namespace vesmar {
 
-// The About item's system command; the low four bits are free for the menu's use.
-inline constexpr unsigned kAboutCommand = 0x0010;
-// Standard system commands the menu offers besides About.
+// Standard system commands the menu offers besides the command list.
 inline constexpr unsigned kMinimizeCommand = 0xF020;
 inline constexpr unsigned kMaximizeCommand = 0xF030;
 inline constexpr unsigned kCloseCommand = 0xF060;
@@ -22,38 +22,33 @@ inline constexpr unsigned kRestoreCommand = 0xF120;
 class CWindowMenu : public QObject {
     Q_OBJECT
   public:
-    // window and messages must outlive the menu. Without autostart hooks the item stays off.
-    CWindowMenu(QWidget& window, AutostartHooks autostart, IMessageSink& messages);
-
-    // Appends a separator and the About item, unless the About text (string 101) is empty.
-    void AddAboutItem();
+    // window and commands must outlive the menu.
+    CWindowMenu(QWidget& window, CCommandList& commands);
 
     // Opens the menu at this point of the screen.
     void Popup(const QPoint& globalPos) { m_menu.popup(globalPos); }
 
+    // Shows the command list's state now (enabled, checked).
+    void Refresh();
+
     QMenu* menu() { return &m_menu; }
-    QAction* startAtLoginAction() const { return m_pStartAtLogin; }
-    QAction* settingsAction() const { return m_pSettings; }
+    // The item of a command of the list.
+    QAction* action(CommandId id) const;
+    QAction* startAtLoginAction() const { return action(CommandId::kStartAtLogin); }
+    QAction* settingsAction() const { return action(CommandId::kSettings); }
 
   signals:
     // A system command was chosen.
     void commandChosen(unsigned nID);
-    // "Settings…" was chosen.
-    void settingsChosen();
 
   private:
     void AddCommand(const QString& text, unsigned nID);
     void OnAboutToShow();
-    bool AutostartEnabled() const;
-    // Writes or removes the autostart entry; a failure is told to the user.
-    void OnStartAtLogin(bool bOn);
 
     QWidget& m_window;
-    AutostartHooks m_autostart;
-    IMessageSink& m_messages;
+    CCommandList& m_commands;
     QMenu m_menu;
-    QAction* m_pStartAtLogin = nullptr;  // in m_menu
-    QAction* m_pSettings = nullptr;      // in m_menu
+    std::vector<std::pair<CommandId, QAction*>> m_listActions;  // in m_menu
 };
 
 }  // namespace vesmar

@@ -1,7 +1,6 @@
 #include "appcore/RecordingSession.h"
 
 #include "appcore/SettingsFile.h"
-#include "platform/Logger.h"
 #include "platform/TextConversion.h"
 #include "storage/SyncFolder.h"
 
@@ -41,7 +40,7 @@ void CRecordingSession::Start() {
 void CRecordingSession::ReloadSettings() {
     if (!m_pDayCycle || m_strSettingsPath.empty()) return;
     const SettingsRead read = LoadSettings(m_services.files, m_strSettingsPath);
-    for (const std::u16string& message : read.messages) StderrLogger().Warn(ToUtf8(message));
+    for (const std::u16string& message : read.messages) m_services.log.Warn(ToUtf8(message));
     m_pDayCycle->SetAwayAfterMinutes(read.settings.awayAfterMinutes);
     m_pSync->UseFolder(read.settings.syncFolder);
 }
@@ -78,7 +77,7 @@ bool CRecordingSession::Finish() {
 void CRecordingSession::TellTimelineFailure() {
     if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
     m_bTimelineFailureTold = true;
-    StderrLogger().Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));
+    m_services.log.Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));
 }
 
 }  // namespace vesmar

@@ -16,6 +16,7 @@
 #include "appcore/SyncWriter.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Logger.h"
 #include "platform/MessageSink.h"
 #include "platform/Presence.h"
 #include "platform/UptimeClock.h"
@@ -38,6 +39,9 @@ struct RecordingServices {
     const IUserFolders& folders;
     IFileSystem& files;
     IMessageSink& messages;
+    // Where what the user may want to know but need not answer goes: a wrong settings line, a
+    // timeline that could not be written. Standard error on Linux, a log file on Windows.
+    ILogger& log;
 };
 
 class CRecordingSession {
@@ -71,7 +75,7 @@ class CRecordingSession {
     // them once it watches the file, so that no change falls between. Call once.
     void Start();
 
-    // Reads the settings file and applies it; what is wrong in it goes to stderr.
+    // Reads the settings file and applies it; what is wrong in it goes to the log.
     void ReloadSettings();
 
     // One sampling tick of elapseMs. Nothing before Start or after Finish.
@@ -107,7 +111,7 @@ class CRecordingSession {
     const CSyncWriter* syncWriter() const { return m_pSync.get(); }
 
   private:
-    // A timeline that could not be written is said once on stderr; the totals are unaffected.
+    // A timeline that could not be written is said once in the log; the totals are unaffected.
     void TellTimelineFailure();
 
     RecordingServices m_services;

@@ -235,7 +235,8 @@ int Run() {
     files.CreateFolder(FromUtf8(logDir));
     WriteMonth(logDir);
 
-    const CVesmarServices services{clock, windows, processes, folders, files, messages, {}, {}};
+    const CVesmarServices services{clock,    windows,        processes, folders, files,
+                                   messages, StderrLogger(), {},        {}};
     CRecorder recorder(services);
     CVesmarDlg dlg(services, recorder);
     recorder.SaveWhenClosed(dlg);

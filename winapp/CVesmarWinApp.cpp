@@ -2,9 +2,14 @@
 
 #include <commctrl.h>
 
+#include <memory>
+
+#include "appcore/FileLogger.h"
+
 #include "winapp/CVesmarWnd.h"
 #include "winapp/CWinRecorder.h"
 #include "winapp/PiePainter.h"
+#include "winapp/WinLogger.h"
 
 namespace vesmar {
 
@@ -13,8 +18,21 @@ int CVesmarWinApp::Run() {
     InitCommonControlsEx(&controls);
     CGdiplusSession gdiplus;
 
-    const RecordingServices services{m_system.Clock(),   m_desktop.windows, m_system.Processes(),
-                                     m_system.Folders(), m_system.Files(),  m_desktop.messages};
+    // What the user may want to know goes to vesmar.log beside the settings and, once the window
+    // exists, to the note under it.
+    std::unique_ptr<CFileLogger> logFile;
+    if (!m_strSettingsPath.empty()) {
+        logFile = std::make_unique<CFileLogger>(m_system.Files(), m_system.Clock(),
+                                                LogFileBeside(m_strSettingsPath));
+    }
+    CWinLogger log(logFile.get());
+    const RecordingServices services{m_system.Clock(),
+                                     m_desktop.windows,
+                                     m_system.Processes(),
+                                     m_system.Folders(),
+                                     m_system.Files(),
+                                     m_desktop.messages,
+                                     log};
     // The recorder outlives the window, and saves on every way out.
     CWinRecorder recorder(services);
     recorder.UsePresence(m_desktop.presence, &m_system.UptimeClock());
@@ -24,6 +42,7 @@ int CVesmarWinApp::Run() {
                       m_system.Files(), m_desktop.messages, m_strSettingsPath);
     if (!window.Create()) return 1;
     window.OnSessionMessage(m_desktop.sessionMessage);
+    log.ShowIn([&window](std::u16string_view text) { window.ShowNote(text); });
     if (m_onWindowCreated) m_onWindowCreated(window.hwnd());
 
     recorder.Start(window.hwnd());
@@ -46,7 +65,8 @@ int CVesmarWinApp::Run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    // A save whose box was open when the window closed runs now.
+    // A save whose box was open when the window closed runs now; the window is gone for notes.
+    log.ShowIn({});
     recorder.SetQuiet();
     recorder.Stop();
     return status;

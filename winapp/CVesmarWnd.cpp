@@ -1,7 +1,6 @@
 #include "winapp/CVesmarWnd.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +28,15 @@ constexpr COLORREF kPaperColour = ColourOf(page::kPaper);
 // The main window's size at 96 DPI: the page's 730 x 452 dialog units in an 8 point font.
 constexpr int kWindowWidth = 1095;
 constexpr int kWindowHeight = 735;
+// The note's line under the pane at 96 DPI.
+constexpr int kNoteHeight = 22;
+
+// The running program's executable, for the autostart entry.
+std::u16string ThisProgram() {
+    wchar_t program[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH * 4);
+    return std::u16string(program, program + length);
+}
 
 HFONT MakeFont(int pixels, int weight, const wchar_t* face) {
     return CreateFontW(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -44,10 +52,13 @@ CVesmarWnd::CVesmarWnd(HINSTANCE instance, const IClock& clock, CWinRecorder& re
     : m_hInstance(instance),
       m_recorder(recorder),
       m_views(recorder.session(), clock),
-      m_autostart(autostart),
       m_files(files),
-      m_messages(messages),
-      m_strSettingsPath(std::move(settingsPath)) {}
+      m_strSettingsPath(std::move(settingsPath)),
+      m_commands(&autostart, ThisProgram(), messages,
+                 {[this] { ShowAboutBox(m_hInstance, m_hWnd); }, [this] { OnSettings(); }}),
+      m_menu(m_commands) {
+    m_commands.SetSettingsAvailable(!m_strSettingsPath.empty());
+}
 
 CVesmarWnd::~CVesmarWnd() {
     if (m_hWnd) {
@@ -101,8 +112,13 @@ bool CVesmarWnd::Create() {
             nullptr);
     }
     if (!m_pane.Create(m_hWnd, kReportPaneId, m_hInstance)) return false;
+    m_hNote = CreateWindowExW(
+        0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, 0, 0, 0, m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNoteId)), m_hInstance, nullptr);
+    SendMessageW(m_hNote, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
 
-    AddMenuItems();
+    m_menu.Attach(m_hWnd);
     // Lock and unlock of this session arrive as WM_WTSSESSION_CHANGE.
     m_bSessionNotified = RegisterSessionNotifications(m_hWnd);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -123,43 +139,6 @@ bool CVesmarWnd::Create() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     LayoutChildren();
     return true;
-}
-
-void CVesmarWnd::AddMenuItems() {
-    HMENU menu = GetSystemMenu(m_hWnd, FALSE);
-    if (!menu) return;
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu, MF_STRING, kStartAtLoginCommand, L"Start at &login");
-    AppendMenuW(menu, MF_STRING | (m_strSettingsPath.empty() ? MF_GRAYED : 0), kSettingsCommand,
-                L"&Settings…");
-    wchar_t about[128] = {};
-    if (LoadStringW(m_hInstance, IDS_ABOUT_VESMAR, about, 128) > 0) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, kAboutCommand, about);
-    }
-    UpdateStartAtLogin();
-}
-
-void CVesmarWnd::UpdateStartAtLogin() {
-    // The entry may have been made or removed by hand since the menu was last open.
-    CheckMenuItem(GetSystemMenu(m_hWnd, FALSE), kStartAtLoginCommand,
-                  MF_BYCOMMAND | (m_autostart.IsEnabled() ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void CVesmarWnd::ToggleStartAtLogin() {
-    Status done = Status();
-    if (m_autostart.IsEnabled()) {
-        done = m_autostart.Disable();
-    } else {
-        wchar_t program[MAX_PATH * 4] = {};
-        const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH * 4);
-        done = m_autostart.Enable(std::u16string(program, program + length));
-    }
-    if (!done) {
-        const std::string& why = done.error().message;
-        m_messages.ShowMessage(std::u16string(why.begin(), why.end()));
-    }
-    UpdateStartAtLogin();
 }
 
 void CVesmarWnd::OnSettings() {
@@ -204,21 +183,12 @@ void CVesmarWnd::OnOption() {
     }
 }
 
-void CVesmarWnd::OnSysCommand(WPARAM command, LPARAM lParam) {
-    switch (command & 0xFFF0) {
-        case kAboutCommand:
-            ShowAboutBox(m_hInstance, m_hWnd);
-            return;
-        case kStartAtLoginCommand:
-            ToggleStartAtLogin();
-            return;
-        case kSettingsCommand:
-            OnSettings();
-            return;
-        default:
-            DefWindowProcW(m_hWnd, WM_SYSCOMMAND, command, lParam);
-            return;
-    }
+void CVesmarWnd::ShowNote(std::u16string_view text) {
+    if (!m_hNote) return;
+    const std::wstring line(text.begin(), text.end());
+    SetWindowTextW(m_hNote, line.c_str());
+    ShowWindow(m_hNote, SW_SHOWNA);
+    LayoutChildren();
 }
 
 void CVesmarWnd::ApplyDpi(UINT dpi) {
@@ -252,11 +222,24 @@ void CVesmarWnd::LayoutChildren() {
     };
     place(m_hBanner, header.banner);
     for (std::size_t i = 0; i < kPageCells; ++i) place(m_hCells[i], header.cells[i]);
-    place(m_pane.hwnd(), {0, header.height, static_cast<int>(client.right),
-                          std::max(0, static_cast<int>(client.bottom) - header.height)});
+    // The note, when shown, takes one line at the bottom; the pane the rest.
+    // Its own style, not IsWindowVisible: the note counts while the window is still hidden.
+    const int note = m_hNote && (GetWindowLongW(m_hNote, GWL_STYLE) & WS_VISIBLE)
+                         ? static_cast<int>(std::lround(kNoteHeight * m_dScale))
+                         : 0;
+    const int paneHeight = std::max(0, static_cast<int>(client.bottom) - header.height - note);
+    place(m_pane.hwnd(), {0, header.height, static_cast<int>(client.right), paneHeight});
+    if (note > 0) {
+        place(m_hNote, {0, header.height + paneHeight, static_cast<int>(client.right), note});
+    }
 }
 
 LRESULT CVesmarWnd::ColourStatic(HDC dc, HWND control) {
+    if (control == m_hNote) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, kWhite);
+        return reinterpret_cast<LRESULT>(m_hPaperBrush);
+    }
     SetTextColor(dc, kWhite);
     if (control == m_hBanner) {
         SetBkColor(dc, kBannerColour);
@@ -267,30 +250,14 @@ LRESULT CVesmarWnd::ColourStatic(HDC dc, HWND control) {
 }
 
 LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The recorder's timers and ways out, then the menu's messages.
+    LRESULT handled = 0;
+    if (m_recorder.OnWindowMessage(m_hWnd, message, wParam, handled)) return handled;
+    if (m_menu.OnWindowMessage(message, wParam, lParam, handled)) return handled;
     switch (message) {
-        case WM_TIMER:
-            m_recorder.OnTimer(wParam);
-            return 0;
         case WM_COMMAND:
             if (HIWORD(wParam) == STN_CLICKED) OnCellClicked(LOWORD(wParam));
             return 0;
-        case WM_SYSCOMMAND:
-            OnSysCommand(wParam, lParam);
-            return 0;
-        case WM_CONTEXTMENU: {
-            // A right click anywhere in the window opens its menu, as in the Qt window.
-            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (at.x == -1 && at.y == -1) GetCursorPos(&at);  // from the keyboard
-            HMENU menu = GetSystemMenu(m_hWnd, FALSE);
-            UpdateStartAtLogin();
-            const UINT command = static_cast<UINT>(TrackPopupMenu(
-                menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
-            if (command != 0) OnSysCommand(command, MAKELPARAM(at.x, at.y));
-            return 0;
-        }
-        case WM_INITMENUPOPUP:
-            if (HIWORD(lParam)) UpdateStartAtLogin();
-            break;
         case WM_CTLCOLORSTATIC:
             return ColourStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_SIZE:
@@ -312,21 +279,6 @@ LRESULT CVesmarWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_POWERBROADCAST:
             if (m_onSessionMessage) m_onSessionMessage(message, wParam, lParam);
             return message == WM_POWERBROADCAST ? TRUE : 0;
-        case WM_QUERYENDSESSION:
-            // The session may still be kept (another program refuses to end), so a failure here
-            // is told in a box as any other; the end itself is quiet.
-            m_recorder.Save(SaveOrigin::kUser);
-            return TRUE;
-        case WM_ENDSESSION:
-            if (wParam) {
-                m_recorder.SetQuiet();
-                m_recorder.Stop();
-            }
-            return 0;
-        case WM_CLOSE:
-            m_recorder.Stop();
-            DestroyWindow(m_hWnd);
-            return 0;
         case WM_DESTROY:
             if (m_bSessionNotified) UnregisterSessionNotifications(m_hWnd);
             PostQuitMessage(0);

@@ -1,8 +1,9 @@
 // The main window of the Windows program: the page drawn natively, with the banner and the five
 // cells along the top and the scrolling report pane under them, the handlers of the cells'
-// clicks (the four views and the options), of the system menu (About, "Start at login",
-// "Settings…") and of the messages the recording needs (its timers, the session's end, lock and
-// power changes). The recording itself is the recorder's.
+// clicks (the four views and the options), and a one-line note under the pane when there is
+// something to tell. The system menu is the menu object's (CWinMenu, drawing the shared command
+// list), the recorder's timers and every way out (WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION)
+// the recorder's; lock and power changes go to whoever listens for them.
 //
 // For tools that drive or read the window (the GUI test):
 //   - the window's class is kMainWindowClass and its title "Logging Application Time";
@@ -11,7 +12,8 @@
 //     "Today statistics", "This week statistics", "7 days statistics", "This month statistics"
 //     and "Option"; a click (or BM_CLICK-like STN_CLICKED) opens the view or the options dialog;
 //   - the report pane is a child of class kReportPaneClass with id kReportPaneId, whose window
-//     text is the shown view's title line ("Logging time of 2027-3-5 is 1 hour 0 min").
+//     text is the shown view's title line ("Logging time of 2027-3-5 is 1 hour 0 min");
+//   - the note is a STATIC child with id kNoteId, hidden until there is something to tell.
 #pragma once
 
 #include <windows.h>
@@ -19,12 +21,14 @@
 #include <functional>
 #include <string>
 
+#include "appcore/Commands.h"
 #include "appcore/ReportViews.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageSink.h"
 #include "platform/SystemServices.h"
 #include "winapp/CReportPane.h"
+#include "winapp/CWinMenu.h"
 #include "winapp/CWinRecorder.h"
 #include "winapp/PageLayout.h"
 
@@ -35,11 +39,7 @@ inline constexpr char16_t kMainWindowClassU16[] = u"VesmarMainWindow";
 inline constexpr int kBannerId = 1100;
 inline constexpr int kFirstCellId = 1101;
 inline constexpr int kReportPaneId = 1110;
-
-// The system menu's own commands (low four bits free, below 0xF000).
-inline constexpr UINT kAboutCommand = 0x0010;
-inline constexpr UINT kStartAtLoginCommand = 0x0020;
-inline constexpr UINT kSettingsCommand = 0x0030;
+inline constexpr int kNoteId = 1111;
 
 class CVesmarWnd {
   public:
@@ -71,8 +71,12 @@ class CVesmarWnd {
     // A click on the cell with this control id; other ids do nothing.
     void OnCellClicked(int id);
 
-    // System commands: About, Start at login, Settings; the rest go to the default handling.
-    void OnSysCommand(WPARAM command, LPARAM lParam);
+    // System commands: the command list's (About, Start at login, Settings…); the rest go to
+    // the default handling.
+    void OnSysCommand(WPARAM command, LPARAM lParam) { m_menu.OnSysCommand(command, lParam); }
+
+    // Shows text in one line under the report pane for the rest of the run.
+    void ShowNote(std::u16string_view text);
 
     // The options, held for the run only; nothing else reads them.
     bool m_bLogLunch = false;
@@ -85,9 +89,6 @@ class CVesmarWnd {
     template <class T>
     friend LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void AddMenuItems();
-    void UpdateStartAtLogin();
-    void ToggleStartAtLogin();
     void OnSettings();
     void ApplyDpi(UINT dpi);
     void LayoutChildren();
@@ -97,16 +98,17 @@ class CVesmarWnd {
     HINSTANCE m_hInstance;
     CWinRecorder& m_recorder;
     CReportViews m_views;  // which view is shown, and its report
-    IAutostart& m_autostart;
     IFileSystem& m_files;
-    IMessageSink& m_messages;
     std::u16string m_strSettingsPath;
+    CCommandList m_commands;
+    CWinMenu m_menu;  // draws m_commands
     std::function<void(UINT, WPARAM, LPARAM)> m_onSessionMessage;
 
     HWND m_hWnd = nullptr;
     HWND m_hBanner = nullptr;
     HWND m_hCells[kPageCells] = {};
     CReportPane m_pane;
+    HWND m_hNote = nullptr;
     HICON m_hIcon = nullptr;
     HICON m_hSmallIcon = nullptr;
     HFONT m_hBannerFont = nullptr;

@@ -19,7 +19,7 @@ void WriteToStandardError(std::u16string_view text) {
 }  // namespace
 
 CWinRecorder::CWinRecorder(const RecordingServices& services)
-    : m_session(services, &WriteToStandardError) {}
+    : CRecorderBase(services, &WriteToStandardError) {}
 
 CWinRecorder::~CWinRecorder() {
     m_session.SetQuiet();
@@ -33,6 +33,33 @@ void CWinRecorder::Start(HWND window) {
     // The timers start only now, so that no tick runs during the loads.
     SetTimer(m_hWnd, kTickTimerId, kElapseMs, nullptr);
     SetTimer(m_hWnd, kCheckpointTimerId, kCheckpointMs, nullptr);
+}
+
+bool CWinRecorder::OnWindowMessage(HWND window, UINT message, WPARAM wParam, LRESULT& result) {
+    result = 0;
+    switch (message) {
+        case WM_TIMER:
+            OnTimer(wParam);
+            return true;
+        case WM_QUERYENDSESSION:
+            // The session may still be kept (another program refuses to end), so a failure here
+            // is told in a box as any other; the end itself is quiet.
+            Save(SaveOrigin::kUser);
+            result = TRUE;
+            return true;
+        case WM_ENDSESSION:
+            if (wParam) {
+                SetQuiet();
+                Stop();
+            }
+            return true;
+        case WM_CLOSE:
+            Stop();
+            DestroyWindow(window);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void CWinRecorder::OnTimer(UINT_PTR id) {

@@ -1,7 +1,9 @@
 // Records the user's time in the Windows program: runs the recording session (the log folder, the
 // day cycle with its two tables, the timeline, the away threshold) on timers of the main window,
 // the sampling tick every 3 s and the checkpoint every minute; reads the settings file again
-// whenever it changes; and saves on every way out (the window closed, the session ending).
+// whenever it changes; and saves on every way out of the program, which all pass through its
+// window: the window closed (WM_CLOSE), the session asking to end (WM_QUERYENDSESSION) and ending
+// (WM_ENDSESSION).
 #pragma once
 
 #include <windows.h>
@@ -11,14 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "appcore/RecordingSession.h"
+#include "appcore/RecorderBase.h"
 
 namespace vesmar {
 
-class CWinRecorder {
+class CWinRecorder : public CRecorderBase {
   public:
-    static constexpr int kElapseMs = 3000;
-    static constexpr int kCheckpointMs = 60000;
     // The ids of the recorder's timers on the window it runs on.
     static constexpr UINT_PTR kTickTimerId = 1;
     static constexpr UINT_PTR kCheckpointTimerId = 2;
@@ -29,22 +29,20 @@ class CWinRecorder {
     CWinRecorder(const CWinRecorder&) = delete;
     CWinRecorder& operator=(const CWinRecorder&) = delete;
 
-    // Before Start: who tells that the user is away, locked or asleep (may be null), and the
-    // settings file to read and watch (empty: the defaults hold).
-    void UsePresence(IPresence* presence, const IUptimeClock* uptime) {
-        m_session.UsePresence(presence, uptime);
-    }
-    void UseSettingsFile(std::u16string path) { m_session.UseSettingsFile(std::move(path)); }
-
     // The log folder, the store, the timeline, the day cycle (which loads today's files), the
     // settings, then the two timers on window. Call once.
     void Start(HWND window);
+
+    // The messages of window (the one it runs on) that are the recorder's: its timers and every
+    // way out. True when message was one of them, with result the window procedure's answer;
+    // false for the rest. WM_CLOSE stops recording and destroys window.
+    bool OnWindowMessage(HWND window, UINT message, WPARAM wParam, LRESULT& result);
 
     // A WM_TIMER of the window: the tick (which also looks whether the settings file changed)
     // or the checkpoint. Other ids are not the recorder's.
     void OnTimer(UINT_PTR id);
 
-    // Reads the settings file and applies it; what is wrong in it goes to stderr.
+    // Reads the settings file and applies it; what is wrong in it goes to the log.
     void ReloadSettings();
 
     // Saves the tables through the day cycle. True when there is nothing to save yet or the save
@@ -58,19 +56,10 @@ class CWinRecorder {
     // once; asked while an earlier save's box is open it does nothing, and is asked again later.
     void Stop();
 
-    const CDayCycle* dayCycle() const { return m_session.dayCycle(); }
-    const CLogLocation& location() const { return m_session.location(); }
-    CDailyLogFiles& logFiles() { return m_session.logFiles(); }
-    // The session the window's views read and save through.
-    CRecordingSession& session() { return m_session; }
-    const std::u16string& logDir() const { return m_session.logDir(); }
-    bool stopped() const { return m_session.finished(); }
-
   private:
     // The settings file's size and time of last change; all zero when it is missing.
     std::uint64_t SettingsStamp() const;
 
-    CRecordingSession m_session;
     HWND m_hWnd = nullptr;
     std::uint64_t m_nSettingsStamp = 0;
 };

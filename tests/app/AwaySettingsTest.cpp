@@ -113,8 +113,8 @@ class AwaySettingsTest : public ::testing::Test {
 
     // A started recorder with the fake presence and the settings file, behind a main window.
     std::unique_ptr<CVesmarDlg> Start() {
-        const CVesmarServices services{m_clock, m_windows,  m_processes, m_folders,
-                                       m_files, m_messages, {},          {}};
+        const CVesmarServices services{m_clock,    m_windows,      m_processes, m_folders, m_files,
+                                       m_messages, StderrLogger(), {},          {}};
         m_pRecorder = std::make_unique<CRecorder>(services);
         m_pRecorder->UsePresence(&m_presence, &m_uptime);
         m_pRecorder->UseSettingsFile(SettingsPath().toStdU16String());

@@ -105,22 +105,9 @@ class MainWindowTest : public ::testing::Test {
 
     CVesmarServices Services(IMessageSink& messages) {
         return CVesmarServices{
-            m_clock,
-            m_windows,
-            m_processes,
-            m_folders,
-            m_files,
-            messages,
-            [this] { return m_bDisplayLost; },
-            AutostartHooks{
-                [] { return XdgAutostart().IsEnabled(); },
-                [](bool bOn) {
-                    XdgAutostart entry;
-                    const Status done =
-                        bOn ? entry.Enable(QCoreApplication::applicationFilePath().toStdU16String())
-                            : entry.Disable();
-                    return done ? QString() : QString::fromStdString(done.error().message);
-                }}};
+            m_clock,     m_windows, m_processes,    m_folders,
+            m_files,     messages,  StderrLogger(), [this] { return m_bDisplayLost; },
+            &m_autostart};
     }
 
     // A started recorder behind a main window, shown, with its page loaded and its bridge
@@ -172,6 +159,7 @@ class MainWindowTest : public ::testing::Test {
     FakeUserFolders m_folders;
     PosixFileSystem m_files;
     FakeMessageSink m_messages;
+    XdgAutostart m_autostart;  // reads XDG_CONFIG_HOME at each call
     bool m_bDisplayLost = false;
     CTimerEventsHeld m_timerEventsHeld;  // outlives the recorder it watches
     std::unique_ptr<CRecorder> m_pRecorder;

@@ -97,7 +97,8 @@ int TakeScreenshots(const QString& outDir) {
         }
     }
 
-    const CVesmarServices services{clock, windows, processes, folders, files, messages, {}, {}};
+    const CVesmarServices services{clock,    windows,        processes, folders, files,
+                                   messages, StderrLogger(), {},        {}};
     CRecorder recorder(services);
     CVesmarDlg dlg(services, recorder);
     recorder.SaveWhenClosed(dlg);

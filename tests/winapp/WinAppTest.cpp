@@ -1,6 +1,7 @@
 // The Windows program's logic that needs no display: its command line, the Settings dialog's
-// choices, and the recorder on a message-only window: ticks credited and saved
-// into the day's files, the checkpoint, and the settings file read at start and on a change.
+// choices and write, and the recorder on a message-only window: ticks credited and saved
+// into the day's files, the checkpoint, the settings file read at start and on a change, what
+// goes wrong in it told to the injected log, and the window's ways out (close, session's end).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,13 @@ TEST(SettingsChoice, OffThenMinutes) {
     EXPECT_EQ(CSettingsDialog::ChoiceText(60), L"60 min");
 }
 
+// Keeps what the recorder logs.
+class CapturingLogger : public ILogger {
+  public:
+    void Log(LogLevel, std::string_view text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
 // The recorder on real files in a folder of its own, with a fake desktop and clock.
 class WinRecorderTest : public ::testing::Test {
   protected:
@@ -108,7 +116,9 @@ class WinRecorderTest : public ::testing::Test {
     FakeUserFolders m_folders;
     WindowsFileSystem m_files;
     FakeMessageSink m_messages;
-    RecordingServices m_services{m_clock, m_desktop, m_processes, m_folders, m_files, m_messages};
+    CapturingLogger m_log;
+    RecordingServices m_services{m_clock, m_desktop,  m_processes, m_folders,
+                                 m_files, m_messages, m_log};
 };
 
 TEST_F(WinRecorderTest, TicksAreCreditedAndSavedUnderTheDayAtStop) {
@@ -155,6 +165,58 @@ TEST_F(WinRecorderTest, SettingsAreReadAtStartAndAgainWhenTheFileChanges) {
     m_clock.Advance(3);
     recorder.OnTimer(CWinRecorder::kTickTimerId);
     EXPECT_EQ(recorder.dayCycle()->awayAfterMinutes(), kDefaultAwayAfterMinutes);
+}
+
+TEST_F(WinRecorderTest, AWrongSettingsLineGoesToTheInjectedLog) {
+    WriteSettings("[recording]\naway_after_minutes = soon\n");
+    CWinRecorder recorder(m_services);
+    recorder.UseSettingsFile(m_settingsPath);
+    recorder.Start(m_window);
+    ASSERT_EQ(m_log.lines.size(), 1u);
+    EXPECT_NE(m_log.lines[0].find("away_after_minutes"), std::string::npos) << m_log.lines[0];
+    EXPECT_EQ(recorder.dayCycle()->awayAfterMinutes(), kDefaultAwayAfterMinutes);
+}
+
+// The window's messages the recorder owns: its timers and every way out.
+TEST_F(WinRecorderTest, WaysOutSaveAndTheRestAreNotTheRecorders) {
+    CWinRecorder recorder(m_services);
+    recorder.Start(m_window);
+    LRESULT result = -1;
+    EXPECT_FALSE(recorder.OnWindowMessage(m_window, WM_PAINT, 0, result));
+
+    m_clock.Advance(3);
+    ASSERT_TRUE(recorder.OnWindowMessage(m_window, WM_TIMER, CWinRecorder::kTickTimerId, result));
+    EXPECT_EQ(result, 0);
+    // The session asks: saved, and it may end.
+    ASSERT_TRUE(recorder.OnWindowMessage(m_window, WM_QUERYENDSESSION, 0, result));
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(LoadedDay(recorder)->program.entries().at(u"notepad.exe"), 3);
+    EXPECT_FALSE(recorder.stopped());
+    // It does not end after all: recording goes on.
+    ASSERT_TRUE(recorder.OnWindowMessage(m_window, WM_ENDSESSION, FALSE, result));
+    EXPECT_FALSE(recorder.stopped());
+    m_clock.Advance(3);
+    recorder.OnWindowMessage(m_window, WM_TIMER, CWinRecorder::kTickTimerId, result);
+    // The window closed: stopped, saved, and the window destroyed.
+    ASSERT_TRUE(recorder.OnWindowMessage(m_window, WM_CLOSE, 0, result));
+    EXPECT_TRUE(recorder.stopped());
+    EXPECT_FALSE(IsWindow(m_window));
+    m_window = nullptr;
+    EXPECT_EQ(LoadedDay(recorder)->program.entries().at(u"notepad.exe"), 6);
+    EXPECT_TRUE(m_messages.messages.empty());
+}
+
+TEST_F(WinRecorderTest, TheSessionsEndStopsQuietly) {
+    CWinRecorder recorder(m_services);
+    recorder.Start(m_window);
+    m_clock.Advance(3);
+    recorder.OnTimer(CWinRecorder::kTickTimerId);
+    LRESULT result = -1;
+    ASSERT_TRUE(recorder.OnWindowMessage(m_window, WM_ENDSESSION, TRUE, result));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(recorder.stopped());
+    EXPECT_TRUE(IsWindow(m_window));  // the system ends the process, not the recorder
+    EXPECT_EQ(LoadedDay(recorder)->caption.entries().at(u"Notes \u2014 \uD55C\uAE00"), 3);
 }
 
 }  // namespace
