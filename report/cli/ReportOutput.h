@@ -20,7 +20,8 @@ namespace vesmar {
 void WriteTextReport(std::ostream& out, const ReportModel& report);
 
 // A "kind,key,seconds" header, then the Caption rows and the Filename rows, longest first, each
-// record ended by CR LF; a key that would start a formula gets a ' first (SpreadsheetText), and
+// record ended by CR LF; controls blanked as TerminalText does, a key that would start a formula
+// gets a ' first (SpreadsheetText), and
 // fields are quoted when they hold a comma, a quote, CR or LF.
 void WriteCsvReport(std::ostream& out, const ReportModel& report);
 
@@ -31,7 +32,8 @@ void WriteJsonReport(std::ostream& out, std::string_view view, const ReportModel
 // local offset at its end (the file stores only the one at its start; TimelineEndOffsets).
 struct TimelineView {
     LocalTime date;  // year, month and day
-    std::span<const TimelineSpan> spans;
+    std::span<const StoredSpan> spans;
+    std::span<const std::u16string> texts;     // the file's texts, by the spans' numbers
     std::span<const std::int32_t> endOffsets;  // one per span
 };
 
@@ -43,7 +45,7 @@ std::string LocalIsoTime(TimeValue t, std::int32_t offset);
 // clock's offset at the end when the clock agrees with the span's offset at its start (the
 // program reads in the zone it recorded in, and a change of offset inside the span shows);
 // else the span's own offset.
-std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
+std::vector<std::int32_t> TimelineEndOffsets(std::span<const StoredSpan> spans,
                                              const IClock& clock);
 
 // One line per span: local start and end times (HH:MM:SS), the state, and for a span with a
@@ -52,11 +54,11 @@ void WriteTextTimeline(std::ostream& out, const TimelineView& timeline);
 
 // The header start,end,seconds,state,program,caption, then one record per span ended by CR LF;
 // seconds are those credited to the window (0 unless active); program and caption as in
-// WriteCsvReport.
+// WriteCsvReport, controls blanked as TerminalText does.
 void WriteCsvTimeline(std::ostream& out, const TimelineView& timeline);
 
 // {"view": "timeline", "date": ..., "spans": [...]}, each span with its local and UTC start and
-// end, credited seconds, state, program and caption (kept exact).
+// end, credited seconds, state, program and caption (kept exact; controls as \u escapes).
 void WriteJsonTimeline(std::ostream& out, const TimelineView& timeline);
 
 }  // namespace vesmar
