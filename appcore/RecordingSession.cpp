@@ -62,6 +62,10 @@ bool CRecordingSession::Finish() {
 }
 
 void CRecordingSession::TellTimelineFailure() {
+    if (!m_bTimelineMoveTold && m_pTimeline && m_pTimeline->movedAside()) {
+        m_bTimelineMoveTold = true;
+        StderrLogger().Warn(TimelineMovedAsideNote(*m_pTimeline->movedAside()));
+    }
     if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
     m_bTimelineFailureTold = true;
     StderrLogger().Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));

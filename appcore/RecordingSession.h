@@ -98,7 +98,8 @@ class CRecordingSession {
     CDailyLogFiles& logFiles() { return *m_pLogFiles; }
 
   private:
-    // A timeline that could not be written is said once on stderr; the totals are unaffected.
+    // A timeline that could not be written, and a foreign file moved out of its place, are each
+    // said once on stderr; the totals are unaffected.
     void TellTimelineFailure();
 
     RecordingServices m_services;
@@ -116,6 +117,7 @@ class CRecordingSession {
     std::unique_ptr<CTimelineWriter> m_pTimeline;
     std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
     bool m_bTimelineFailureTold = false;
+    bool m_bTimelineMoveTold = false;
     bool m_bFinished = false;
 };
 
