@@ -29,6 +29,37 @@ std::u16string Message(std::u16string_view path, std::size_t line, std::string_v
     return message;
 }
 
+// A value as a message shows it: printable ASCII as it is, every other byte (controls, and the
+// bytes of any other character, bidirectional controls included) as \xNN, at most 40 bytes of it.
+std::string Escaped(std::string_view value) {
+    constexpr std::size_t kShownBytes = 40;
+    std::string shown;
+    for (const char c : value.substr(0, kShownBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            shown += c;
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        }
+    }
+    if (value.size() > kShownBytes) shown += "...";
+    return shown;
+}
+
+// A file of many bad lines says the first few, then how many more there are.
+constexpr std::size_t kMaxMessagesPerFile = 5;
+
+void Shorten(std::vector<std::u16string>& messages, std::u16string_view path) {
+    if (messages.size() <= kMaxMessagesPerFile) return;
+    const std::size_t more = messages.size() - (kMaxMessagesPerFile - 1);
+    messages.resize(kMaxMessagesPerFile - 1);
+    messages.push_back(std::u16string(path) + u": and " + FromUtf8(std::to_string(more)) +
+                       u" more lines like these");
+}
+
 // A whole number of minutes from 0 to 60 in plain digits, or nothing.
 std::optional<int> ParseMinutes(std::string_view value) {
     if (value.empty() || value.size() > 4) return std::nullopt;
@@ -78,11 +109,11 @@ SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
                     path, lineNumber,
                     "away_after_minutes must be a whole number of minutes from 1 to 60, or 0 "
                     "for never away, not \"" +
-                        std::string(value) + "\"; using " +
-                        std::to_string(kDefaultAwayAfterMinutes)));
+                        Escaped(value) + "\"; using " + std::to_string(kDefaultAwayAfterMinutes)));
             }
         }
     }
+    Shorten(read.messages, path);
     return read;
 }
 
