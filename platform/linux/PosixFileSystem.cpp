@@ -135,7 +135,6 @@ FileCause CauseFromOpenError(int err, const std::string& path) {
         case EPERM:
         case EROFS:
         case EISDIR:
-        case ENXIO:  // a FIFO without a reader, opened without waiting
             return FileCause::kAccessDenied;
         case EWOULDBLOCK:
             return FileCause::kSharingViolation;
@@ -314,7 +313,10 @@ FileResult PosixFileSystem::AppendToFile(const std::u16string& path,
     UniqueFd fd(::open(
         target.c_str(),
         O_WRONLY | create | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600));
-    if (!fd) return OpenFailure(CauseFromOpenError(errno, target));
+    // ENXIO: a FIFO without a reader, refused as any other file that is not a regular one.
+    if (!fd)
+        return OpenFailure(errno == ENXIO ? FileCause::kAccessDenied
+                                          : CauseFromOpenError(errno, target));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return IoFailure(errno, target);
     if (!S_ISREG(info.st_mode)) return OpenFailure(FileCause::kAccessDenied);
