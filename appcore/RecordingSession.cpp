@@ -75,6 +75,10 @@ bool CRecordingSession::Finish() {
 }
 
 void CRecordingSession::TellTimelineFailure() {
+    if (!m_bTimelineMoveTold && m_pTimeline && m_pTimeline->movedAside()) {
+        m_bTimelineMoveTold = true;
+        m_services.log.Warn(TimelineMovedAsideNote(*m_pTimeline->movedAside()));
+    }
     if (m_bTimelineFailureTold || !m_pTimeline || !m_pTimeline->lastFailure()) return;
     m_bTimelineFailureTold = true;
     m_services.log.Warn(TimelineFailureWarning(*m_pTimeline->lastFailure(), m_strLogDir));

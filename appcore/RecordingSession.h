@@ -111,7 +111,8 @@ class CRecordingSession {
     const CSyncWriter* syncWriter() const { return m_pSync.get(); }
 
   private:
-    // A timeline that could not be written is said once in the log; the totals are unaffected.
+    // A timeline that could not be written, and a foreign file moved out of its place, are each
+    // said once in the log; the totals are unaffected.
     void TellTimelineFailure();
 
     RecordingServices m_services;
@@ -131,6 +132,7 @@ class CRecordingSession {
     std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
     std::unique_ptr<CSyncWriter> m_pSync;
     bool m_bTimelineFailureTold = false;
+    bool m_bTimelineMoveTold = false;
     bool m_bFinished = false;
 };
 

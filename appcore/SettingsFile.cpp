@@ -29,6 +29,37 @@ std::u16string Message(std::u16string_view path, std::size_t line, std::string_v
     return message;
 }
 
+// A value as a message shows it: printable ASCII as it is, every other byte (controls, and the
+// bytes of any other character, bidirectional controls included) as \xNN, at most 40 bytes of it.
+std::string Escaped(std::string_view value) {
+    constexpr std::size_t kShownBytes = 40;
+    std::string shown;
+    for (const char c : value.substr(0, kShownBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            shown += c;
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        }
+    }
+    if (value.size() > kShownBytes) shown += "...";
+    return shown;
+}
+
+// A file of many bad lines says the first few, then how many more there are.
+constexpr std::size_t kMaxMessagesPerFile = 5;
+
+void Shorten(std::vector<std::u16string>& messages, std::u16string_view path) {
+    if (messages.size() <= kMaxMessagesPerFile) return;
+    const std::size_t more = messages.size() - (kMaxMessagesPerFile - 1);
+    messages.resize(kMaxMessagesPerFile - 1);
+    messages.push_back(std::u16string(path) + u": and " + FromUtf8(std::to_string(more)) +
+                       u" more lines like these");
+}
+
 // A whole number of minutes from 0 to 60 in plain digits, or nothing.
 std::optional<int> ParseMinutes(std::string_view value) {
     if (value.empty() || value.size() > 4) return std::nullopt;
@@ -48,7 +79,7 @@ std::optional<std::string> ReadAwayAfterMinutes(std::string_view value, Settings
     settings.awayAfterMinutes = kDefaultAwayAfterMinutes;
     return "away_after_minutes must be a whole number of minutes from 1 to 60, or 0 for never "
            "away, not \"" +
-           std::string(value) + "\"; using " + std::to_string(kDefaultAwayAfterMinutes);
+           Escaped(value) + "\"; using " + std::to_string(kDefaultAwayAfterMinutes);
 }
 
 // An absolute folder with '/' separators and no trailing one: "/..." or "X:/..." or "//server/..."
@@ -71,7 +102,7 @@ std::optional<std::string> ReadSyncFolder(std::string_view value, Settings& sett
     const std::optional<std::u16string> folder = ParseFolder(value);
     settings.syncFolder = value.empty() ? std::u16string() : folder.value_or(u"");
     if (value.empty() || folder) return std::nullopt;
-    return "folder must be an absolute path, not \"" + std::string(value) +
+    return "folder must be an absolute path, not \"" + Escaped(value) +
            "\"; no sync folder is used";
 }
 
@@ -125,6 +156,7 @@ SettingsRead ParseSettings(std::string_view text, std::u16string_view path) {
             }
         }
     }
+    Shorten(read.messages, path);
     return read;
 }
 

@@ -38,7 +38,9 @@ inline constexpr SettingKey kSyncFolderKey{"sync", "folder"};
 
 struct SettingsRead {
     Settings settings;
-    // One line each, ready for stderr: "<file>:<line>: <what is wrong>; <what is used>".
+    // One line each, ready for stderr: "<file>:<line>: <what is wrong>; <what is used>", a bad
+    // value shown escaped (\xNN for any byte not printable ASCII). At most five per file: past
+    // that, the first four and "<file>: and N more lines like these".
     std::vector<std::u16string> messages;
 };
 

@@ -197,7 +197,7 @@ int RunTimeline(const ReportOptions& options, TimeValue T, const CLogLocation& l
     const std::vector<std::int32_t> endOffsets =
         TimelineEndOffsets(timeline.spans, environment.clock);
     const TimelineView view{environment.clock.ToLocal(T).value_or(LocalTime{}), timeline.spans,
-                            endOffsets};
+                            timeline.texts, endOffsets};
     switch (options.format) {
         case ReportFormat::kCsv:
             WriteCsvTimeline(out, view);

@@ -25,8 +25,10 @@ std::string IsoDate(const LocalTime& date) {
     return std::string(text, static_cast<std::size_t>(std::max(n, 0)));
 }
 
+// A CSV field: controls blanked as TerminalText does (a CSV file is often shown on a terminal),
+// a formula's first character defused (SpreadsheetText), quoted when it must be.
 std::string CsvField(std::u16string_view text) {
-    std::string utf8 = ToUtf8(text);
+    std::string utf8 = ToUtf8(SpreadsheetText(TerminalText(text)));
     if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
     std::string quoted = "\"";
     for (char c : utf8) {
@@ -37,21 +39,35 @@ std::string CsvField(std::u16string_view text) {
     return quoted;
 }
 
+// True for the units TerminalText blanks: C0, DEL, C1 and the bidirectional controls.
+bool IsControlUnit(char16_t unit) {
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0x202A && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069);
+}
+
+// A JSON string of text, exact: controls (C0, DEL, C1, bidirectional) written as \uXXXX escapes,
+// so that none reaches a terminal raw.
 std::string JsonString(std::u16string_view text) {
     std::string json = "\"";
-    for (char c : ToUtf8(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    std::size_t plain = 0;
+    const auto flush = [&](std::size_t upTo) {
+        if (upTo > plain) json += ToUtf8(text.substr(plain, upTo - plain));
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit != u'"' && unit != u'\\' && !IsControlUnit(unit)) continue;
+        flush(i);
+        plain = i + 1;
+        if (unit == u'"' || unit == u'\\') {
             json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            json += escape;
+            json += static_cast<char>(unit);
         } else {
-            json += c;
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
+            json += escape;
         }
     }
+    flush(text.size());
     json += '"';
     return json;
 }
@@ -76,17 +92,31 @@ std::size_t ShownWidth(std::string_view utf8) {
     }));
 }
 
-// HH:MM:SS of t's local time at offset.
+// The day number and second of the day of t's local time at offset.
+struct LocalDayTime {
+    std::int64_t day;
+    int second;
+};
+
+LocalDayTime LocalParts(TimeValue t, std::int32_t offset) {
+    const std::int64_t local = t + offset;
+    const std::int64_t days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
+    return {days, static_cast<int>(local - days * 86400)};
+}
+
+// HH:MM:SS of t's local time at offset, whatever the year's width.
 std::string LocalClockTime(TimeValue t, std::int32_t offset) {
-    return LocalIsoTime(t, offset).substr(11, 8);
+    const int second = LocalParts(t, offset).second;
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600,
+                                second / 60 % 60, second % 60);
+    return std::string(text, static_cast<std::size_t>(std::max(n, 0)));
 }
 
 }  // namespace
 
 std::string LocalIsoTime(TimeValue t, std::int32_t offset) {
-    const std::int64_t local = t + offset;
-    const std::int64_t days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
-    const auto secondOfDay = static_cast<int>(local - days * 86400);
+    const auto [days, secondOfDay] = LocalParts(t, offset);
     const LocalTime date = DateOfDayNumber(days);
     const std::int32_t magnitude = offset < 0 ? -offset : offset;
     char text[64];
@@ -102,24 +132,26 @@ std::string LocalIsoTime(TimeValue t, std::int32_t offset) {
 }
 
 void WriteTextTimeline(std::ostream& out, const TimelineView& timeline) {
-    std::vector<std::string> programs;
+    // Each text made safe once, however many spans name it.
+    std::vector<std::string> texts;
+    texts.reserve(timeline.texts.size());
+    for (const std::u16string& text : timeline.texts) texts.push_back(ToUtf8(TerminalText(text)));
     std::size_t width = 0;
-    for (const TimelineSpan& span : timeline.spans) {
-        programs.push_back(ToUtf8(TerminalText(span.program)));
-        width = std::max(width, ShownWidth(programs.back()));
-    }
+    for (const StoredSpan& span : timeline.spans)
+        width = std::max(width, ShownWidth(texts[span.program]));
     for (std::size_t i = 0; i < timeline.spans.size(); ++i) {
-        const TimelineSpan& span = timeline.spans[i];
+        const StoredSpan& span = timeline.spans[i];
+        const std::string& program = texts[span.program];
         std::string line = LocalClockTime(span.start, span.offset) + "-" +
                            LocalClockTime(span.end, timeline.endOffsets[i]) + "  ";
         const std::string_view state = PresenceStateName(span.state);
         line += state;
-        if (!span.program.empty() || !span.caption.empty()) {
+        if (span.program != 0 || span.caption != 0) {
             line += std::string(6 - std::min<std::size_t>(state.size(), 6), ' ') + "  ";
-            line += programs[i];
-            if (!span.caption.empty()) {
-                line += std::string(width - ShownWidth(programs[i]), ' ') + "  ";
-                line += ToUtf8(TerminalText(span.caption));
+            line += program;
+            if (span.caption != 0) {
+                line += std::string(width - ShownWidth(program), ' ') + "  ";
+                line += texts[span.caption];
             }
         }
         out << line << "\n";
@@ -127,28 +159,34 @@ void WriteTextTimeline(std::ostream& out, const TimelineView& timeline) {
 }
 
 void WriteCsvTimeline(std::ostream& out, const TimelineView& timeline) {
+    std::vector<std::string> texts;
+    texts.reserve(timeline.texts.size());
+    for (const std::u16string& text : timeline.texts) texts.push_back(CsvField(text));
     out << "start,end,seconds,state,program,caption\r\n";
     for (std::size_t i = 0; i < timeline.spans.size(); ++i) {
-        const TimelineSpan& span = timeline.spans[i];
+        const StoredSpan& span = timeline.spans[i];
         out << LocalIsoTime(span.start, span.offset) << ','
             << LocalIsoTime(span.end, timeline.endOffsets[i]) << ',' << span.seconds << ','
-            << PresenceStateName(span.state) << ',' << CsvField(SpreadsheetText(span.program))
-            << ',' << CsvField(SpreadsheetText(span.caption)) << "\r\n";
+            << PresenceStateName(span.state) << ',' << texts[span.program] << ','
+            << texts[span.caption] << "\r\n";
     }
 }
 
 void WriteJsonTimeline(std::ostream& out, const TimelineView& timeline) {
+    std::vector<std::string> texts;
+    texts.reserve(timeline.texts.size());
+    for (const std::u16string& text : timeline.texts) texts.push_back(JsonString(text));
     out << "{\n  \"view\": \"timeline\",\n  \"date\": \"" << IsoDate(timeline.date)
         << "\",\n  \"spans\": [";
     for (std::size_t i = 0; i < timeline.spans.size(); ++i) {
-        const TimelineSpan& span = timeline.spans[i];
+        const StoredSpan& span = timeline.spans[i];
         out << (i == 0 ? "\n    " : ",\n    ") << "{\"start\": \""
             << LocalIsoTime(span.start, span.offset) << "\", \"end\": \""
             << LocalIsoTime(span.end, timeline.endOffsets[i]) << "\", \"startUtc\": " << span.start
             << ", \"endUtc\": " << span.end << ", \"seconds\": " << span.seconds
             << ", \"state\": \"" << PresenceStateName(span.state)
-            << "\", \"program\": " << JsonString(span.program)
-            << ", \"caption\": " << JsonString(span.caption) << "}";
+            << "\", \"program\": " << texts[span.program]
+            << ", \"caption\": " << texts[span.caption] << "}";
     }
     out << (timeline.spans.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
@@ -177,8 +215,8 @@ void WriteCsvReport(std::ostream& out, const ReportModel& report) {
     for (const KindTable& part :
          {KindTable{kCaptionKind, report.captions}, KindTable{kFilenameKind, report.filenames}}) {
         for (const ReportEntry& entry : part.table.rows) {
-            out << ToUtf8(part.kind) << ',' << CsvField(SpreadsheetText(entry.m_strKey)) << ','
-                << entry.m_nSeconds << "\r\n";
+            out << ToUtf8(part.kind) << ',' << CsvField(entry.m_strKey) << ',' << entry.m_nSeconds
+                << "\r\n";
         }
     }
 }

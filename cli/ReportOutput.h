@@ -21,7 +21,8 @@ namespace vesmar {
 void WriteTextReport(std::ostream& out, const ReportModel& report);
 
 // A "kind,key,seconds" header, then the Caption rows and the Filename rows, longest first, each
-// record ended by CR LF; a key that would start a formula gets a ' first (SpreadsheetText), and
+// record ended by CR LF; controls blanked as TerminalText does, a key that would start a formula
+// gets a ' first (SpreadsheetText), and
 // fields are quoted when they hold a comma, a quote, CR or LF.
 void WriteCsvReport(std::ostream& out, const ReportModel& report);
 
@@ -51,11 +52,11 @@ void WriteTextTimeline(std::ostream& out, const TimelineView& timeline);
 
 // The header start,end,seconds,state,program,caption, then one record per span ended by CR LF;
 // seconds are those credited to the window (0 unless active); program and caption as in
-// WriteCsvReport.
+// WriteCsvReport, controls blanked as TerminalText does.
 void WriteCsvTimeline(std::ostream& out, const TimelineView& timeline);
 
 // {"view": "timeline", "date": ..., "spans": [...]}, each span with its local and UTC start and
-// end, credited seconds, state, program and caption (kept exact).
+// end, credited seconds, state, program and caption (kept exact; controls as \u escapes).
 void WriteJsonTimeline(std::ostream& out, const TimelineView& timeline);
 
 }  // namespace vesmar

@@ -52,6 +52,16 @@ struct FolderEntry {
     bool folder = false;  // a folder (not followed through a link); else a file or anything else
 };
 
+// Which file an appender appends to and how long it left it, to notice another file put in its
+// place: the device and inode on POSIX, the volume serial number and file index on Windows.
+struct FileMark {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+
+    bool operator==(const FileMark&) const = default;
+};
+
 class IFileSystem {
   public:
     virtual ~IFileSystem() = default;
@@ -69,15 +79,32 @@ class IFileSystem {
                                         std::span<const std::byte> content) = 0;
 
     // Adds content at the end of the file at path, creating it readable by its owner only when
-    // it is missing, under the same exclusive lock as the reads. With cutTo, the file is first
-    // cut to that many bytes (a torn tail an earlier append left). Nothing is flushed to disk:
-    // an append outlives the program being killed, not the machine losing power. A failure may
-    // leave part of content at the end. Only files that are never replaced are appended to.
+    // it is missing, under the same exclusive lock as the reads. Only a regular file is appended
+    // to, and the open never waits (a FIFO in its place fails at once). With cutTo, the file is
+    // first cut to that many bytes (a torn tail an earlier append left). With expected, the file
+    // must be that one, as long as that, or nothing is written: kOpen with kInvalidFile when
+    // another file is at path, kFileNotFound when none is (none is created). marked, when given,
+    // receives the file's mark after a successful append. Nothing is flushed to disk: an append
+    // outlives the program being killed, not the machine losing power. A failure may leave part
+    // of content at the end. Only files that are never replaced are appended to.
     virtual FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
-                                    std::optional<std::uint64_t> cutTo = std::nullopt) {
+                                    std::optional<std::uint64_t> cutTo = std::nullopt,
+                                    const std::optional<FileMark>& expected = std::nullopt,
+                                    FileMark* marked = nullptr) {
         (void)path;
         (void)content;
         (void)cutTo;
+        (void)expected;
+        (void)marked;
+        return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
+    }
+
+    // Renames the file at from to to, but only when nothing is at to; never follows a link at
+    // from. For keeping a file that is not the program's own out of its way.
+    virtual FileResult RenameWithoutReplacing(const std::u16string& from,
+                                              const std::u16string& to) {
+        (void)from;
+        (void)to;
         return {FileResult::Stage::kOpen, FileCause::kGeneric, {}};
     }
 

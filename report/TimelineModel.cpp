@@ -4,12 +4,12 @@
 
 namespace vesmar {
 
-std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
+std::vector<std::int32_t> TimelineEndOffsets(std::span<const StoredSpan> spans,
                                              const IClock& clock) {
     std::vector<std::int32_t> offsets;
     offsets.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        const TimelineSpan& span = spans[i];
+        const StoredSpan& span = spans[i];
         if (i + 1 < spans.size() && spans[i + 1].start == span.end) {
             offsets.push_back(spans[i + 1].offset);
             continue;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -13,7 +14,8 @@ namespace vesmar {
 
 struct TimelineView {
     LocalTime date;  // year, month and day
-    std::span<const TimelineSpan> spans;
+    std::span<const StoredSpan> spans;
+    std::span<const std::u16string> texts;     // the file's texts, by the spans' numbers
     std::span<const std::int32_t> endOffsets;  // one per span
 };
 
@@ -21,7 +23,7 @@ struct TimelineView {
 // clock's offset at the end when the clock agrees with the span's offset at its start (the
 // program reads in the zone it recorded in, and a change of offset inside the span shows);
 // else the span's own offset.
-std::vector<std::int32_t> TimelineEndOffsets(std::span<const TimelineSpan> spans,
+std::vector<std::int32_t> TimelineEndOffsets(std::span<const StoredSpan> spans,
                                              const IClock& clock);
 
 }  // namespace vesmar

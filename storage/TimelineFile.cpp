@@ -149,7 +149,7 @@ class BodyReader {
 };
 
 // Reads one span body into span against the file's texts and position so far.
-bool ParseSpan(BodyReader& body, const TimelineContent& so, TimelineSpan& span) {
+bool ParseSpan(BodyReader& body, const TimelineContent& so, StoredSpan& span) {
     const auto delta = body.Varint();
     const auto length = body.Varint();
     const auto stateByte = body.Byte();
@@ -183,12 +183,12 @@ bool ParseSpan(BodyReader& body, const TimelineContent& so, TimelineSpan& span) 
     span.end = span.start + static_cast<TimeValue>(*length);
     span.state = static_cast<PresenceState>(state);
     span.seconds = UnZigZag(*seconds);
-    span.caption = so.texts[*caption];
-    span.program = so.texts[*program];
+    span.caption = static_cast<std::uint32_t>(*caption);  // below kMaxTexts
+    span.program = static_cast<std::uint32_t>(*program);
     return true;
 }
 
-bool Continues(const TimelineSpan& before, const TimelineSpan& after) {
+bool Continues(const StoredSpan& before, const StoredSpan& after) {
     return before.end == after.start && before.state == after.state &&
            before.offset == after.offset && before.caption == after.caption &&
            before.program == after.program;
@@ -196,7 +196,20 @@ bool Continues(const TimelineSpan& before, const TimelineSpan& after) {
 
 }  // namespace
 
-TimelineContent ParseTimeline(std::span<const std::byte> content) {
+TimelineSpan TimelineContent::Expand(const StoredSpan& span) const {
+    return TimelineSpan{span.start,         span.end,     span.offset,
+                        span.state,         span.seconds, texts[span.caption],
+                        texts[span.program]};
+}
+
+std::vector<TimelineSpan> TimelineContent::ExpandAll() const {
+    std::vector<TimelineSpan> all;
+    all.reserve(spans.size());
+    for (const StoredSpan& span : spans) all.push_back(Expand(span));
+    return all;
+}
+
+TimelineContent ParseTimeline(std::span<const std::byte> content, TimelineParse what) {
     TimelineContent result;
     if (content.empty()) return result;
     const std::size_t headerPart = std::min(content.size(), kHeaderBytes);
@@ -208,46 +221,56 @@ TimelineContent ParseTimeline(std::span<const std::byte> content) {
     if (content.size() < kHeaderBytes) return result;
     std::size_t pos = kHeaderBytes;
     result.validBytes = pos;
+    // The latest span as joined so far and how many joined spans the file holds; kept here too
+    // when the spans themselves are not, so that both ways stop at the same record.
+    std::optional<StoredSpan> last;
+    std::size_t spanCount = 0;
     while (pos < content.size()) {
         BodyReader lengthReader(
             content.subspan(pos, std::min<std::size_t>(3, content.size() - pos)));
         const auto length = lengthReader.Varint();
-        if (!length || *length == 0 || *length > kMaxBodyBytes) return result;
+        if (!length || *length == 0 || *length > kMaxBodyBytes) break;
         const std::size_t bodyStart = pos + lengthReader.position();
         const std::size_t bodyEnd = bodyStart + static_cast<std::size_t>(*length);
-        if (content.size() < bodyEnd + kChecksumBytes) return result;
+        if (content.size() < bodyEnd + kChecksumBytes) break;
         std::uint32_t stored = 0;
         for (std::size_t i = kChecksumBytes; i-- > 0;)
             stored = (stored << 8) | std::to_integer<std::uint32_t>(content[bodyEnd + i]);
-        if (stored != Crc32c(content.subspan(pos, bodyEnd - pos))) return result;
+        if (stored != Crc32c(content.subspan(pos, bodyEnd - pos))) break;
 
         const std::span<const std::byte> body = content.subspan(bodyStart, bodyEnd - bodyStart);
         const std::uint8_t type = std::to_integer<std::uint8_t>(body[0]);
         if (type == kTextRecord) {
+            // A text longer than any caption, or more texts than a day's spans can name, was
+            // not written by Vesmar.
+            if (result.texts.size() > kMaxTexts) break;
             auto text = GetText(body.subspan(1));
-            if (!text) return result;
+            if (!text || text->size() > kMaxTextUnits) break;
             result.texts.push_back(std::move(*text));
         } else if (type == kSpanRecord) {
             BodyReader reader(body.subspan(1));
-            TimelineSpan span;
-            if (!ParseSpan(reader, result, span)) return result;
+            StoredSpan span;
+            if (!ParseSpan(reader, result, span)) break;
+            if (last && Continues(*last, span)) {
+                last->end = span.end;
+                last->seconds = WrappingAdd(last->seconds, span.seconds);
+            } else {
+                if (spanCount == kMaxSpans) break;  // more than a day can hold
+                ++spanCount;
+                if (last && what == TimelineParse::kSpans) result.spans.push_back(*last);
+                last = span;
+            }
             result.lastEnd = span.end;
             result.lastOffset = span.offset;
             result.hasOffset = true;
-            if (!result.spans.empty() && Continues(result.spans.back(), span)) {
-                result.spans.back().end = span.end;
-                result.spans.back().seconds =
-                    WrappingAdd(result.spans.back().seconds, span.seconds);
-            } else {
-                result.spans.push_back(std::move(span));
-            }
         } else {
-            return result;
+            break;
         }
         pos = bodyEnd + kChecksumBytes;
         result.validBytes = pos;
     }
-    result.status = TimelineContent::Status::kOk;
+    if (last && what == TimelineParse::kSpans) result.spans.push_back(*last);
+    if (pos == content.size()) result.status = TimelineContent::Status::kOk;
     return result;
 }
 

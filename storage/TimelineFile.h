@@ -36,6 +36,12 @@ inline constexpr std::size_t kChecksumBytes = 4;
 // each time changes state and brings a new caption of 511 units adds under 1,600 bytes, 48 MB in
 // all. A larger file was not written by Vesmar and is neither read nor appended to.
 inline constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+// The longest text a file holds: a caption is cut to 511 UTF-16 units, a program name is shorter.
+inline constexpr std::size_t kMaxTextUnits = 511;
+// The most spans a day can hold at one a second (a day of 25 hours); the most texts those spans
+// can name. A file with more is damage: the reader stops there.
+inline constexpr std::size_t kMaxSpans = 25 * 3600;
+inline constexpr std::size_t kMaxTexts = 2 * kMaxSpans;
 }  // namespace timelineformat
 
 struct TimelineSpan {
@@ -50,6 +56,20 @@ struct TimelineSpan {
     bool operator==(const TimelineSpan&) const = default;
 };
 
+// A span as the reader keeps it: caption and program by their number in the file's texts, so a
+// text is held once however many spans name it.
+struct StoredSpan {
+    TimeValue start = 0;
+    TimeValue end = 0;
+    std::int32_t offset = 0;
+    PresenceState state = PresenceState::kActive;
+    std::int64_t seconds = 0;
+    std::uint32_t caption = 0;  // index into TimelineContent::texts
+    std::uint32_t program = 0;
+
+    bool operator==(const StoredSpan&) const = default;
+};
+
 struct TimelineContent {
     enum class Status {
         kOk,         // every byte read
@@ -60,7 +80,7 @@ struct TimelineContent {
     Status status = Status::kEmpty;
     // The spans in file order; records that continue each other (same state, caption, program
     // and offset, the one starting where the other ends) come back as one span.
-    std::vector<TimelineSpan> spans;
+    std::vector<StoredSpan> spans;
     // Bytes up to the end of the last whole record: where the next append belongs.
     std::size_t validBytes = 0;
     // What a writer continuing the file needs: the texts by number (index 0 is the empty text),
@@ -69,9 +89,20 @@ struct TimelineContent {
     TimeValue lastEnd = 0;
     std::int32_t lastOffset = 0;
     bool hasOffset = false;
+
+    // The span with its texts spelled out.
+    TimelineSpan Expand(const StoredSpan& span) const;
+    std::vector<TimelineSpan> ExpandAll() const;
 };
 
-TimelineContent ParseTimeline(std::span<const std::byte> content);
+enum class TimelineParse {
+    kSpans,         // everything
+    kContinuation,  // only what a writer going on with the file needs: spans are counted, not kept
+};
+
+// Reads the file's records; memory grows with the file's size, never with spans times texts.
+TimelineContent ParseTimeline(std::span<const std::byte> content,
+                              TimelineParse what = TimelineParse::kSpans);
 
 // Encodes records for one file, going on from what it already holds.
 class CTimelineEncoder {

@@ -75,38 +75,87 @@ void CTimelineWriter::Flush() {
 
 void CTimelineWriter::Encode(const OpenSpan& open) {
     File& file = FileFor(open.path);
-    if (!file.unusable) file.encoder.Encode(open.span, file.pending);
+    if (file.unusable) return;
+    file.encoder.Encode(open.span, file.pending);
+    file.pendingSpans.push_back(open.span);
 }
 
 CTimelineWriter::File& CTimelineWriter::FileFor(const std::u16string& path) {
     if (m_file && m_file->path == path) return *m_file;
     if (m_file) WritePending();
     m_file.emplace(path);
+    // Which file is at the path, before it is read: an append of nothing opens it as every
+    // append does (a regular file only, never waiting) and creates it when it is missing.
+    FileMark mark;
+    const FileResult opened = m_files.AppendToFile(path, {}, std::nullopt, std::nullopt, &mark);
     std::vector<std::byte> content;
-    const FileResult read = m_files.ReadWholeFile(path, content, timelineformat::kMaxFileBytes);
+    const FileResult read =
+        opened.ok() ? m_files.ReadWholeFile(path, content, timelineformat::kMaxFileBytes) : opened;
     if (!read.ok()) {
-        // A missing file is new; one that cannot be read (or is too large to be a day's timeline)
-        // is not appended to blindly.
-        m_file->unusable = read.cause != FileCause::kFileNotFound;
-        if (m_file->unusable) m_lastFailure = read;
+        // One that cannot be opened or read (or is too large to be a day's timeline) is not
+        // appended to blindly.
+        m_file->unusable = true;
+        m_lastFailure = read;
         return *m_file;
     }
-    const TimelineContent old = ParseTimeline(content);
+    // The writer only needs the texts and where the last span ended, not the spans.
+    const TimelineContent old = ParseTimeline(content, TimelineParse::kContinuation);
     if (old.status == TimelineContent::Status::kBadHeader) {
-        m_file->unusable = true;
+        StartOver();
         return *m_file;
     }
     m_file->encoder = CTimelineEncoder(old);
     if (old.validBytes < content.size()) m_file->cutTo = old.validBytes;
+    mark.size = content.size();
+    m_file->mark = mark;
     return *m_file;
+}
+
+void CTimelineWriter::StartOver() {
+    File& file = *m_file;
+    file.encoder = CTimelineEncoder();
+    file.pending.clear();
+    for (const TimelineSpan& span : file.pendingSpans) file.encoder.Encode(span, file.pending);
+    file.cutTo.reset();
+    file.mark.reset();
+    // The first free name of path.foreign, path.foreign-2 ... path.foreign-9.
+    FileResult moved;
+    for (int n = 1; n <= 9; ++n) {
+        std::u16string aside = file.path + u".foreign";
+        if (n > 1) aside += u"-" + std::u16string(1, static_cast<char16_t>(u'0' + n));
+        moved = m_files.RenameWithoutReplacing(file.path, aside);
+        if (moved.ok()) {
+            if (!m_movedAside) m_movedAside = std::move(aside);
+            return;
+        }
+        if (moved.cause == FileCause::kFileNotFound) return;  // gone already: nothing to keep
+    }
+    // Left where it is and not written to: the day's timeline is lost, and said to be.
+    file.unusable = true;
+    file.pending.clear();
+    file.pendingSpans.clear();
+    m_lastFailure = moved;
 }
 
 void CTimelineWriter::WritePending() {
     if (!m_file || m_file->pending.empty()) return;
-    const FileResult result = m_files.AppendToFile(m_file->path, m_file->pending, m_file->cutTo);
+    FileMark mark;
+    FileResult result =
+        m_files.AppendToFile(m_file->path, m_file->pending, m_file->cutTo, m_file->mark, &mark);
+    if (m_file->mark && result.stage == FileResult::Stage::kOpen &&
+        (result.cause == FileCause::kInvalidFile || result.cause == FileCause::kFileNotFound)) {
+        // Not the file appended to before: another was put in its place, or it went. A new
+        // timeline begins at the path, the other file kept aside.
+        StartOver();
+        if (m_file->unusable) return;
+        result =
+            m_files.AppendToFile(m_file->path, m_file->pending, std::nullopt, std::nullopt, &mark);
+    }
     if (result.ok()) {
         m_file->pending.clear();
+        m_file->pendingSpans.clear();
         m_file->cutTo.reset();
+        m_file->mark = mark;
         m_lastFailure.reset();
         return;
     }
@@ -137,6 +186,15 @@ std::string TimelineFailureWarning(const FileResult& failure, std::u16string_vie
                                 : ToUtf8(failure.reason);
     return "the day's timeline could not be written in " + ToUtf8(logDir) + " (" + why +
            "); the daily totals are saved as before";
+}
+
+}  // namespace vesmar
+
+namespace vesmar {
+
+std::string TimelineMovedAsideNote(std::u16string_view movedTo) {
+    return "a file that was not Vesmar's timeline was found in its place; it was moved to " +
+           ToUtf8(movedTo) + " unchanged, and a new timeline was begun";
 }
 
 }  // namespace vesmar

@@ -6,6 +6,10 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace vesmar {
 namespace {
@@ -18,6 +22,10 @@ constexpr char kPlayerPath[] = "/org/mpris/MediaPlayer2";
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 constexpr char kPlaybackStatus[] = "PlaybackStatus";
+constexpr char kRootInterface[] = "org.mpris.MediaPlayer2";
+constexpr char kDesktopEntry[] = "DesktopEntry";
+// How far up the process tree a player is followed: past any real nesting of launchers.
+constexpr int kMaxLineage = 32;
 // The bus and the players answer at once; a player that hangs past this counts as not playing.
 constexpr int kCallTimeoutMs = 5000;
 
@@ -28,6 +36,32 @@ bool IsPlayerName(const QString& name) { return name.startsWith(Latin1(kPlayerPr
 bool IsPlaying(const QVariant& status) {
     return status.metaType().id() == QMetaType::QString &&
            status.toString() == QStringLiteral("Playing");
+}
+
+// The parent of pid from /proc/<pid>/stat (the field after the command, which may itself hold
+// spaces and parentheses); nothing when it cannot be read.
+std::optional<ProcessId> ParentOf(ProcessId pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    const auto commandEnd = line.rfind(')');
+    if (commandEnd == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(commandEnd + 1));
+    std::string state;
+    long long parent = 0;
+    if (!(fields >> state >> parent) || parent <= 0) return std::nullopt;
+    return static_cast<ProcessId>(parent);
+}
+
+// pid and the processes above it, init left out: every process descends from that.
+std::vector<ProcessId> LineageOf(ProcessId pid) {
+    std::vector<ProcessId> lineage;
+    std::optional<ProcessId> next = pid;
+    while (next && *next > 1 && lineage.size() < kMaxLineage) {
+        lineage.push_back(*next);
+        next = ParentOf(*next);
+    }
+    return lineage;
 }
 
 }  // namespace
@@ -175,11 +209,13 @@ void CMprisWatch::Follow(const QString& name, const QString& owner) {
             known.owner = reply.value();
             AskProcess(name, known);
             AskStatus(name, known);
+            AskDesktopEntry(name, known);
         });
         return;
     }
     AskProcess(name, player);
     AskStatus(name, player);
+    AskDesktopEntry(name, player);
 }
 
 void CMprisWatch::Ask(const QString& name, Player& player, const QDBusMessage& call,
@@ -208,7 +244,20 @@ void CMprisWatch::AskProcess(const QString& name, Player& player) {
         if (!reply.isError()) {
             known.pid = reply.value();
             known.program = m_processes.ExecutableBaseName(reply.value());
+            known.lineage = LineageOf(reply.value());
         }
+    });
+}
+
+void CMprisWatch::AskDesktopEntry(const QString& name, Player& player) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        player.owner, Latin1(kPlayerPath), Latin1(kPropertiesInterface), QStringLiteral("Get"));
+    call.setArguments({Latin1(kRootInterface), Latin1(kDesktopEntry)});
+    Ask(name, player, call, [](Player& known, const QDBusPendingCall& answer) {
+        const QDBusPendingReply<QDBusVariant> reply = answer;
+        const QVariant entry = reply.isError() ? QVariant() : reply.value().variant();
+        if (entry.metaType().id() == QMetaType::QString)
+            known.desktopEntry = entry.toString().left(256).toStdU16String();
     });
 }
 
@@ -231,8 +280,14 @@ void CMprisWatch::Finished(const QString& name, std::uint64_t generation) {
 }
 
 bool CMprisWatch::BelongsToFocus(const Player& player, const FocusedProgram& focus) const {
-    if (focus.pid && player.pid == focus.pid) return true;
-    return !focus.program.empty() && player.program == focus.program;
+    // The window's process or one it started: not merely the same executable, which for two
+    // programs on one interpreter or runtime (python3, java, node) says nothing.
+    if (focus.pid &&
+        std::find(player.lineage.begin(), player.lineage.end(), *focus.pid) != player.lineage.end())
+        return true;
+    return !player.desktopEntry.empty() && !focus.program.empty() &&
+           QString::fromStdU16String(player.desktopEntry)
+                   .compare(QString::fromStdU16String(focus.program), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace vesmar

@@ -4,8 +4,10 @@
 // music playing in the background, does not.
 //
 // A player belongs to the focused program when the process that owns its bus name (asked of the
-// bus with GetConnectionUnixProcessID) is the focused window's process, or runs the same
-// executable (a browser whose player and window live in different processes).
+// bus with GetConnectionUnixProcessID) is the focused window's process or one below it in the
+// process tree (a browser's or a launcher's child), or when the player's desktop entry names the
+// focused program. Running the same executable is not enough: two programs on one interpreter
+// (python3, java, node) are not one program.
 //
 // The players are found once with ListNames and then followed: NameOwnerChanged for players
 // coming and going, PropertiesChanged for their status. A reading only compares what those left
@@ -24,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/FocusedProgram.h"
 #include "platform/InhibitorAwareIdle.h"
@@ -75,6 +78,8 @@ class CMprisWatch : public QObject, public IInhibitorSource {
         QString owner;  // the unique name that holds the player's name
         std::optional<ProcessId> pid;
         std::u16string program;
+        std::vector<ProcessId> lineage;  // pid and the processes above it
+        std::u16string desktopEntry;     // the player's own, when it gives one
         bool playing = false;
         int pendingCalls = 0;
         // Bumped when the name changes hands, so that replies about the old owner are dropped.
@@ -89,6 +94,7 @@ class CMprisWatch : public QObject, public IInhibitorSource {
              std::function<void(Player&, const QDBusPendingCall&)> handle);
     void AskProcess(const QString& name, Player& player);
     void AskStatus(const QString& name, Player& player);
+    void AskDesktopEntry(const QString& name, Player& player);
     void Finished(const QString& name, std::uint64_t generation);
     bool BelongsToFocus(const Player& player, const FocusedProgram& focus) const;
 

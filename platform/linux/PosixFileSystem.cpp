@@ -325,13 +325,33 @@ int PosixFileSystem::RemoveLeftoverTemporaries(
 
 FileResult PosixFileSystem::AppendToFile(const std::u16string& path,
                                          std::span<const std::byte> content,
-                                         std::optional<std::uint64_t> cutTo) {
+                                         std::optional<std::uint64_t> cutTo,
+                                         const std::optional<FileMark>& expected,
+                                         FileMark* marked) {
     const std::string target = ToUtf8(path);
     if (IsUnusablePath(target)) return OpenFailure(FileCause::kBadPath);
-    UniqueFd fd(
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) return OpenFailure(CauseFromOpenError(errno, target));
+    // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of hanging the program.
+    // A file this program goes on with is never created afresh: a missing one is new news.
+    const int create = expected ? 0 : O_CREAT;
+    UniqueFd fd(::open(
+        target.c_str(),
+        O_WRONLY | create | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600));
+    // ENXIO: a FIFO without a reader, refused as any other file that is not a regular one.
+    if (!fd)
+        return OpenFailure(errno == ENXIO ? FileCause::kAccessDenied
+                                          : CauseFromOpenError(errno, target));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return IoFailure(errno, target);
+    if (!S_ISREG(info.st_mode)) return OpenFailure(FileCause::kAccessDenied);
     if (LockHeldElsewhere(fd.get())) return OpenFailure(FileCause::kSharingViolation);
+    if (expected) {
+        // Read again under the lock: the size may have changed while it was taken.
+        if (::fstat(fd.get(), &info) != 0) return IoFailure(errno, target);
+        const FileMark found{static_cast<std::uint64_t>(info.st_dev),
+                             static_cast<std::uint64_t>(info.st_ino),
+                             static_cast<std::uint64_t>(info.st_size)};
+        if (found != *expected) return OpenFailure(FileCause::kInvalidFile);
+    }
     if (cutTo && ::ftruncate(fd.get(), static_cast<off_t>(*cutTo)) != 0) {
         return IoFailure(errno, target);
     }
@@ -346,7 +366,25 @@ FileResult PosixFileSystem::AppendToFile(const std::u16string& path,
         next += written;
         left -= static_cast<std::size_t>(written);
     }
+    if (marked) {
+        if (::fstat(fd.get(), &info) != 0) return IoFailure(errno, target);
+        *marked = FileMark{static_cast<std::uint64_t>(info.st_dev),
+                           static_cast<std::uint64_t>(info.st_ino),
+                           static_cast<std::uint64_t>(info.st_size)};
+    }
     if (fd.Close() != 0) return IoFailure(errno, target);
+    return {};
+}
+
+FileResult PosixFileSystem::RenameWithoutReplacing(const std::u16string& from,
+                                                   const std::u16string& to) {
+    const std::string source = ToUtf8(from);
+    const std::string target = ToUtf8(to);
+    if (IsUnusablePath(source) || IsUnusablePath(target)) return OpenFailure(FileCause::kBadPath);
+    // A hard link fails when to exists and never follows a link at from; then from goes.
+    if (::link(source.c_str(), target.c_str()) != 0)
+        return OpenFailure(CauseFromOpenError(errno, target));
+    if (::unlink(source.c_str()) != 0) return IoFailure(errno, source);
     return {};
 }
 

@@ -17,7 +17,11 @@ class PosixFileSystem : public IFileSystem {
     void CreateFolder(const std::u16string& path) override;
     // Opens with O_APPEND and O_NOFOLLOW: a link planted at the path is not written through.
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
-                            std::optional<std::uint64_t> cutTo = std::nullopt) override;
+                            std::optional<std::uint64_t> cutTo = std::nullopt,
+                            const std::optional<FileMark>& expected = std::nullopt,
+                            FileMark* marked = nullptr) override;
+    FileResult RenameWithoutReplacing(const std::u16string& from,
+                                      const std::u16string& to) override;
     // Links are listed as what they are, never as the folder they point to.
     std::optional<std::vector<FolderEntry>> ListFolder(const std::u16string& path) override;
     // A temporary is "." + file name + "." + six letters or digits; a save holds an exclusive

@@ -318,12 +318,30 @@ int WindowsFileSystem::RemoveLeftoverTemporaries(
 
 FileResult WindowsFileSystem::AppendToFile(const std::u16string& path,
                                            std::span<const std::byte> content,
-                                           std::optional<std::uint64_t> cutTo) {
+                                           std::optional<std::uint64_t> cutTo,
+                                           const std::optional<FileMark>& expected,
+                                           FileMark* marked) {
     if (IsUnusablePath(path)) return OpenFailure(FileCause::kBadPath);
-    UniqueHandle file(::CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    // A file this program goes on with is never created afresh: a missing one is news.
+    UniqueHandle file(::CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    expected ? OPEN_EXISTING : OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return OpenFailure(::GetLastError());
     if (!IsPlainFile(file.get())) return OpenFailure(FileCause::kAccessDenied);
+    // The volume serial number and file index name the file as a device and inode do.
+    const auto markOf = [](HANDLE handle, FileMark& mark) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle, &info)) return false;
+        mark = FileMark{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+                        (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+        return true;
+    };
+    if (expected) {
+        FileMark found;
+        if (!markOf(file.get(), found)) return IoFailure(::GetLastError());
+        if (found != *expected) return OpenFailure(FileCause::kInvalidFile);
+    }
     if (cutTo) {
         LARGE_INTEGER length{};
         length.QuadPart = static_cast<LONGLONG>(*cutTo);
@@ -337,6 +355,17 @@ FileResult WindowsFileSystem::AppendToFile(const std::u16string& path,
         return IoFailure(::GetLastError());
     DWORD error = ERROR_SUCCESS;
     if (!WriteAll(file.get(), content, error)) return IoFailure(error);
+    if (marked && !markOf(file.get(), *marked)) return IoFailure(::GetLastError());
+    return {};
+}
+
+FileResult WindowsFileSystem::RenameWithoutReplacing(const std::u16string& from,
+                                                     const std::u16string& to) {
+    if (IsUnusablePath(from) || IsUnusablePath(to)) return OpenFailure(FileCause::kBadPath);
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when to exists; a link at from is moved
+    // as the link, not followed.
+    if (!::MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), 0))
+        return OpenFailure(::GetLastError());
     return {};
 }
 

@@ -27,7 +27,11 @@ class WindowsFileSystem : public IFileSystem {
     std::optional<std::vector<FolderEntry>> ListFolder(const std::u16string& path) override;
     // A reparse point (a link) at the path is refused, not written through.
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
-                            std::optional<std::uint64_t> cutTo = std::nullopt) override;
+                            std::optional<std::uint64_t> cutTo = std::nullopt,
+                            const std::optional<FileMark>& expected = std::nullopt,
+                            FileMark* marked = nullptr) override;
+    FileResult RenameWithoutReplacing(const std::u16string& from,
+                                      const std::u16string& to) override;
     // A temporary is "." + file name + "." + six letters or digits; a save holds it open without
     // sharing until its rename, so one that can be opened belongs to no running save.
     int RemoveLeftoverTemporaries(

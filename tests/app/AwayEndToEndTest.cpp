@@ -104,7 +104,7 @@ TEST(AwayEndToEndTest, CreditsOnlyTheTimeWithInput) {
     ASSERT_EQ(timeline.status, TimelineContent::Status::kOk);
     ASSERT_FALSE(timeline.spans.empty());
     std::map<PresenceState, std::int64_t> lengths, credits;
-    for (const TimelineSpan& span : timeline.spans) {
+    for (const TimelineSpan& span : timeline.ExpandAll()) {
         const std::string_view state = PresenceStateName(span.state);
         std::printf("%lld..%lld %.*s %lld\n", static_cast<long long>(span.start),
                     static_cast<long long>(span.end), static_cast<int>(state.size()), state.data(),
@@ -136,7 +136,7 @@ TEST(AwayEndToEndTest, CreditsOnlyTheTimeWithInput) {
 
     // In that order: active, away, active, locked.
     std::vector<PresenceState> order;
-    for (const TimelineSpan& span : timeline.spans) {
+    for (const TimelineSpan& span : timeline.ExpandAll()) {
         if (order.empty() || order.back() != span.state) order.push_back(span.state);
     }
     EXPECT_EQ(order, (std::vector{PresenceState::kActive, PresenceState::kAway,

@@ -91,9 +91,10 @@ class StderrCapture {
 class AppendFailingFileSystem : public PosixFileSystem {
   public:
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
-                            std::optional<std::uint64_t> cutTo) override {
+                            std::optional<std::uint64_t> cutTo,
+                            const std::optional<FileMark>& expected, FileMark* marked) override {
         if (failAppends) return {FileResult::Stage::kIO, FileCause::kDiskFull, u"No space left"};
-        return PosixFileSystem::AppendToFile(path, content, cutTo);
+        return PosixFileSystem::AppendToFile(path, content, cutTo, expected, marked);
     }
 
     bool failAppends = false;
@@ -208,7 +209,7 @@ TEST_F(AwaySettingsTest, TimeAwayLockedAndAsleepStaysOutOfTheTotalsAndGoesToTheT
     ASSERT_EQ(timeline.status, TimelineContent::Status::kOk);
     std::vector<PresenceState> states;
     std::map<PresenceState, std::int64_t> lengths, seconds;
-    for (const TimelineSpan& span : timeline.spans) {
+    for (const TimelineSpan& span : timeline.ExpandAll()) {
         if (states.empty() || states.back() != span.state) states.push_back(span.state);
         lengths[span.state] += span.end - span.start;
         seconds[span.state] += span.seconds;

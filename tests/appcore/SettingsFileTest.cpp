@@ -56,6 +56,15 @@ TEST(SettingsFileTest, AwayAfterMinutesFromGoodAndBadTexts) {
         {"[recording]\naway_after_minutes = 99999999999\n", 5,
          u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
          u"minutes from 1 to 60, or 0 for never away, not \"99999999999\"; using 5"},
+        // Controls, a CSI, a bidirectional override and a backslash escaped; a long value cut.
+        {"[recording]\naway_after_minutes = \x1b]0;x\x07\xC2\x9B\xE2\x80\xAE\\\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not "
+         u"\"\\x1B]0;x\\x07\\xC2\\x9B\\xE2\\x80\\xAE\\x5C\"; using 5"},
+        {"[recording]\naway_after_minutes = 1234567890123456789012345678901234567890X\n", 5,
+         u"/home/ann/.config/vesmar/vesmar.conf:2: away_after_minutes must be a whole number of "
+         u"minutes from 1 to 60, or 0 for never away, not "
+         u"\"1234567890123456789012345678901234567890...\"; using 5"},
         // Lines that are neither.
         {"[recording\naway_after_minutes = 8\n", 5,
          u"/home/ann/.config/vesmar/vesmar.conf:1: a group line must end with ']'; the line is "
@@ -96,6 +105,19 @@ TEST(SettingsFileTest, SyncFolderTakesOnlyAnAbsolutePath) {
         EXPECT_EQ(read.settings.syncFolder, c.folder) << c.text;
         EXPECT_EQ(read.messages.size(), c.message ? 1u : 0u) << c.text;
     }
+}
+
+// A file of many bad lines says a few of them at each read, then how many more there are.
+TEST(SettingsFileTest, ManyBadLinesGiveAFewMessagesAndACount) {
+    std::string text;
+    for (int i = 0; i < 32768; ++i) text += "x\n";
+    const SettingsRead read = ParseSettings(text, kPath);
+    ASSERT_EQ(read.messages.size(), 5u);
+    EXPECT_EQ(read.messages[3],
+              u"/home/ann/.config/vesmar/vesmar.conf:4: expected key = value or [group]; the line "
+              u"is skipped");
+    EXPECT_EQ(read.messages[4],
+              u"/home/ann/.config/vesmar/vesmar.conf: and 32764 more lines like these");
 }
 
 TEST(SettingsFileTest, LoadsThroughTheFileSystemAndLeavesTheFileAsItIs) {

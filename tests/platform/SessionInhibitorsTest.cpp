@@ -1,8 +1,8 @@
 // The session-bus inhibitor sources against python3-dbusmock on a private bus of the test's own:
-// the media player of the focused program playing or not (by process and by program name, and
-// a player of another program), players coming and going, a status told only as changed, and the
-// desktop's inhibitor query (KDE's PolicyAgent, org.freedesktop.PowerManagement.Inhibit, both,
-// neither, one leaving).
+// the media player of the focused program playing or not (by process, by the process that started
+// it and by desktop entry, never by the interpreter both run on), players coming and going, a
+// status told only as changed, and the desktop's inhibitor query (KDE's PolicyAgent,
+// org.freedesktop.PowerManagement.Inhibit, both, neither, one leaving).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -128,8 +128,13 @@ class SessionInhibitorsTest : public CSessionBusFixture<> {
 
 TEST_F(SessionInhibitorsTest, APlayingPlayerCountsOnlyForTheFocusedProgram) {
     const ProcessId pid = StartPlayer(QStringLiteral("film"), QStringLiteral("Stopped"));
+    // The mock player runs on python3, as an unrelated Python program's window might.
     const std::u16string program = m_processes.ExecutableBaseName(pid);
     ASSERT_FALSE(program.empty());
+    Call(QStringLiteral("org.mpris.MediaPlayer2.film"), kPlayerPath, kMock,
+         QStringLiteral("AddProperty"),
+         {QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry"),
+          QStringLiteral("film-player")});
     CMprisWatch& watch = StartWatch();
     EXPECT_NE(watch.status().find("1 on the session bus, 0 playing"), std::string::npos)
         << watch.status();
@@ -140,8 +145,13 @@ TEST_F(SessionInhibitorsTest, APlayingPlayerCountsOnlyForTheFocusedProgram) {
         bool countsWhilePlaying;
     } cases[] = {
         {"the player's own process", FocusedProgram{pid, u"renamed"}, true},
-        {"another process of the same program", FocusedProgram{1, program}, true},
-        {"a window that gives only the program", FocusedProgram{std::nullopt, program}, true},
+        // This test started the player: a window's program that started its player.
+        {"the process that started the player",
+         FocusedProgram{static_cast<ProcessId>(::getpid()), u"launcher"}, true},
+        {"another process on the same interpreter", FocusedProgram{1, program}, false},
+        {"a window that gives only the interpreter", FocusedProgram{std::nullopt, program}, false},
+        {"a window of the player's desktop entry", FocusedProgram{std::nullopt, u"Film-Player"},
+         true},
         {"another program", FocusedProgram{1, u"editor"}, false},
         {"no window focused", std::nullopt, false},
     };

@@ -191,7 +191,7 @@ TEST_F(ReportCommand, CsvQuotesFieldsAsRfc4180Says) {
               "Caption,plain,50\r\n"
               "Caption,\"a,b\",40\r\n"
               "Caption,\"say \"\"hi\"\"\",30\r\n"
-              "Caption,\"two\nlines\",20\r\n"
+              "Caption,two lines,20\r\n"  // a line break blanked, as every control
               "Caption,,10\r\n"
               "Filename,\xEA\xB0\x80.exe,150\r\n");
 }
@@ -213,8 +213,7 @@ TEST_F(ReportCommand, HostileCaptionsAreDefusedWhereTheyWouldAct) {
               "Caption,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",60\r\n"
               "Caption,'+1+1,50\r\n"
               "Caption,'@SUM(1),40\r\n"
-              "Caption,\xC2\x9B"
-              "2J\xE2\x80\xAEgnp.exe,30\r\n"
+              "Caption, 2J gnp.exe,30\r\n"  // CSI and override blanked, as in the text
               "Filename,'-x.exe,180\r\n");
 
     ASSERT_EQ(Run({"--log-dir", "/logs", "today"}), kReportOk);

@@ -26,6 +26,14 @@ TimelineSpan Span(TimeValue start, TimeValue end, std::int32_t offset, PresenceS
     return TimelineSpan{start, end, offset, state, seconds, std::move(caption), std::move(program)};
 }
 
+// The spans as the reader hands them on: written by the encoder and read back.
+TimelineContent Stored(const std::vector<TimelineSpan>& spans) {
+    CTimelineEncoder encoder;
+    std::vector<std::byte> file;
+    for (const TimelineSpan& span : spans) encoder.Encode(span, file);
+    return ParseTimeline(file);
+}
+
 TEST(LocalIsoTime, WritesLocalTimeWithItsOffset) {
     const struct {
         TimeValue t;
@@ -59,19 +67,22 @@ TEST(TimelineEndOffsets, TakeTheNextSpansOffsetOrTheClocksInTheRecordingZone) {
         // Recorded in New York, read in Berlin: the clock's zone is not the span's; its own stays.
         Span(change + 86400, change + 90000, -4 * 3600, PresenceState::kLocked),
     };
-    EXPECT_EQ(TimelineEndOffsets(spans, clock),
+    const TimelineContent stored = Stored(spans);
+    EXPECT_EQ(TimelineEndOffsets(stored.spans, clock),
               (std::vector<std::int32_t>{3600, 7200, 7200, -4 * 3600}));
 
-    const std::vector<std::int32_t> ends = TimelineEndOffsets(spans, clock);
+    const std::vector<std::int32_t> ends = TimelineEndOffsets(stored.spans, clock);
     std::ostringstream csv;
-    WriteCsvTimeline(
-        csv, TimelineView{{}, std::span(spans).subspan(1, 1), std::span(ends).subspan(1, 1)});
+    WriteCsvTimeline(csv, TimelineView{{},
+                                       std::span(stored.spans).subspan(1, 1),
+                                       stored.texts,
+                                       std::span(ends).subspan(1, 1)});
     EXPECT_EQ(csv.str(),
               "start,end,seconds,state,program,caption\r\n"
               "2027-03-28T01:50:00+01:00,2027-03-28T03:10:00+02:00,0,asleep,,\r\n");
 }
 
-TEST(TimelineFormats, CsvQuotesAndGuardsTextJsonKeepsIt) {
+TEST(TimelineFormats, CsvQuotesGuardsAndBlanksControlsJsonEscapesThem) {
     const std::u16string lone(1, u'\xdc00');
     const std::vector<TimelineSpan> spans = {
         Span(1797505803, 1797505863, 3600, PresenceState::kActive, 57, u"=SUM(A1), \"x\"",
@@ -86,7 +97,8 @@ TEST(TimelineFormats, CsvQuotesAndGuardsTextJsonKeepsIt) {
     date.year = 2026;
     date.month = 12;
     date.day = 17;
-    const TimelineView view{date, spans, ends};
+    const TimelineContent stored = Stored(spans);
+    const TimelineView view{date, stored.spans, stored.texts, ends};
 
     std::ostringstream csv;
     WriteCsvTimeline(csv, view);
@@ -95,9 +107,9 @@ TEST(TimelineFormats, CsvQuotesAndGuardsTextJsonKeepsIt) {
               "2026-12-17T12:10:03+01:00,2026-12-17T12:11:03+01:00,57,active,'-calc,"
               "\"'=SUM(A1), \"\"x\"\"\"\r\n"
               "2026-12-17T12:11:03+01:00,2026-12-17T13:03:20+01:00,0,away,caf\xC3\xA9,"
-              "\"line\nbreak\"\r\n"
+              "line break\r\n"
               "2026-12-17T13:03:20+01:00,2026-12-17T13:04:20+01:00,0,locked,,\r\n"
-              "2026-12-17T13:04:20+01:00,2026-12-17T13:04:25+01:00,5,active,ed\x1b[2J,"
+              "2026-12-17T13:04:20+01:00,2026-12-17T13:04:25+01:00,5,active,ed [2J,"
               "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBF\xBD\r\n");
 
     std::ostringstream text;

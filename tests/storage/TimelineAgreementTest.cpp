@@ -150,7 +150,7 @@ TEST_F(TimelineAgreementTest, ActiveSpansAddUpToWhatTheTotalsGained) {
         const TimelineContent read = ParseTimeline(file->second);
         ASSERT_EQ(read.status, TimelineContent::Status::kOk);
         Seconds captions, programs;
-        for (const TimelineSpan& span : read.spans) {
+        for (const TimelineSpan& span : read.ExpandAll()) {
             ++seen[span.state];
             if (span.state != PresenceState::kActive) {
                 EXPECT_EQ(span.seconds, 0);

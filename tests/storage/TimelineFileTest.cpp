@@ -47,7 +47,7 @@ TEST(TimelineFileTest, EncodesTheDocumentedExampleByteForByte) {
     const TimelineContent read = ParseTimeline(kExample);
     EXPECT_EQ(read.status, TimelineContent::Status::kOk);
     EXPECT_EQ(read.validBytes, kExample.size());
-    EXPECT_EQ(read.spans, ExampleSpans());
+    EXPECT_EQ(read.ExpandAll(), ExampleSpans());
 }
 
 TEST(TimelineFileTest, EveryTextComesBackUnitForUnit) {
@@ -66,7 +66,7 @@ TEST(TimelineFileTest, EveryTextComesBackUnitForUnit) {
         t += 5;  // a gap between spans keeps them apart
     }
     for (const TimelineSpan& span : spans) encoder.Encode(span, out);
-    EXPECT_EQ(ParseTimeline(out).spans, spans);
+    EXPECT_EQ(ParseTimeline(out).ExpandAll(), spans);
 }
 
 TEST(TimelineFileTest, RecordsThatContinueEachOtherReadAsOneSpan) {
@@ -77,9 +77,9 @@ TEST(TimelineFileTest, RecordsThatContinueEachOtherReadAsOneSpan) {
     // A change of local offset starts a new span even without a change of window.
     encoder.Encode(Span(220, 230, PresenceState::kActive, 10, u"Doc", u"writer", 7200), out);
     const TimelineContent read = ParseTimeline(out);
-    ASSERT_EQ(read.spans.size(), 2u);
-    EXPECT_EQ(read.spans[0], Span(100, 220, PresenceState::kActive, 117, u"Doc", u"writer"));
-    EXPECT_EQ(read.spans[1].offset, 7200);
+    ASSERT_EQ(read.ExpandAll().size(), 2u);
+    EXPECT_EQ(read.ExpandAll()[0], Span(100, 220, PresenceState::kActive, 117, u"Doc", u"writer"));
+    EXPECT_EQ(read.ExpandAll()[1].offset, 7200);
 }
 
 TEST(TimelineFileTest, ATornTailLosesOnlyTheRecordItCuts) {
@@ -101,8 +101,8 @@ TEST(TimelineFileTest, ATornTailLosesOnlyTheRecordItCuts) {
         const TimelineContent read = ParseTimeline(std::span<const std::byte>(file).first(cut));
         std::size_t whole = 0;
         while (whole < spanEnds.size() && spanEnds[whole] <= cut) ++whole;
-        ASSERT_EQ(read.spans.size(), whole) << "cut at " << cut;
-        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(read.spans[i], spans[i]);
+        ASSERT_EQ(read.ExpandAll().size(), whole) << "cut at " << cut;
+        for (std::size_t i = 0; i < whole; ++i) EXPECT_EQ(read.ExpandAll()[i], spans[i]);
         if (cut == 0) {
             EXPECT_EQ(read.status, TimelineContent::Status::kEmpty);
         } else if (cut == file.size()) {
@@ -139,9 +139,9 @@ TEST(TimelineFileTest, DamageStopsTheReaderAndSparesWhatCameBefore) {
         std::vector<std::byte> damaged = kExample;
         damaged[c.at] = static_cast<std::byte>(c.value);
         const TimelineContent read = ParseTimeline(damaged);
-        ASSERT_EQ(read.spans.size(), c.spansLeft) << c.name;
+        ASSERT_EQ(read.ExpandAll().size(), c.spansLeft) << c.name;
         for (std::size_t i = 0; i < c.spansLeft; ++i)
-            EXPECT_EQ(read.spans[i], ExampleSpans()[i]) << c.name;
+            EXPECT_EQ(read.ExpandAll()[i], ExampleSpans()[i]) << c.name;
         EXPECT_NE(read.status, TimelineContent::Status::kOk) << c.name;
     }
     EXPECT_EQ(ParseTimeline(Bytes({'V', 'e', 's', 'm', 'a', 'r', 0, 0, 0, 0})).status,
@@ -185,7 +185,7 @@ TEST(TimelineFileTest, WellFramedRecordsWithImpossibleContentStopTheReader) {
         const TimelineContent read = ParseTimeline(file);
         EXPECT_EQ(read.status, TimelineContent::Status::kTornTail) << c.name;
         EXPECT_EQ(read.validBytes, goodSize) << c.name;
-        EXPECT_EQ(read.spans.size(), 1u) << c.name;
+        EXPECT_EQ(read.ExpandAll().size(), 1u) << c.name;
     }
 }
 
@@ -202,8 +202,56 @@ TEST(TimelineFileTest, AnEncoderGoesOnFromWhatAFileHolds) {
     EXPECT_EQ(std::vector<std::byte>(file.begin() + before, file.end()), expected);
     const TimelineContent read = ParseTimeline(file);
     EXPECT_EQ(read.status, TimelineContent::Status::kOk);
-    ASSERT_EQ(read.spans.size(), 2u);
-    EXPECT_EQ(read.spans[1], Span(200, 203, PresenceState::kActive, 3, u"A", u"a"));
+    ASSERT_EQ(read.ExpandAll().size(), 2u);
+    EXPECT_EQ(read.ExpandAll()[1], Span(200, 203, PresenceState::kActive, 3, u"A", u"a"));
+}
+
+// A text longer than a caption can be is damage: the reader stops before it, keeping what came
+// first.
+TEST(TimelineFileTest, ATextLongerThanACaptionIsDamage) {
+    CTimelineEncoder encoder;
+    std::vector<std::byte> file;
+    encoder.Encode(Span(100, 103, PresenceState::kActive, 3, u"A", u"a"), file);
+    const std::size_t goodSize = file.size();
+    const std::u16string longest(timelineformat::kMaxTextUnits, u'\u20ac');
+    encoder.Encode(Span(103, 106, PresenceState::kActive, 3, longest, u"a"), file);
+    EXPECT_EQ(ParseTimeline(file).status, TimelineContent::Status::kOk);
+
+    encoder.Encode(Span(106, 109, PresenceState::kActive, 3, longest + u"x", u"a"), file);
+    const TimelineContent read = ParseTimeline(file);
+    EXPECT_EQ(read.status, TimelineContent::Status::kTornTail);
+    EXPECT_EQ(read.spans.size(), 2u);
+    EXPECT_GT(read.validBytes, goodSize);
+    EXPECT_LT(read.validBytes, file.size());
+}
+
+// A small file naming one long text from many spans: the text is held once, and a file with more
+// spans than a day can hold at one a second stops there.
+TEST(TimelineFileTest, SpansNameTheirTextsAndADayHoldsABoundedNumberOfThem) {
+    const std::u16string longest(timelineformat::kMaxTextUnits, u'\u20ac');
+    CTimelineEncoder encoder;
+    std::vector<std::byte> file;
+    std::size_t sizeAtLimit = 0;
+    for (std::size_t i = 0; i <= timelineformat::kMaxSpans; ++i) {
+        if (i == timelineformat::kMaxSpans) sizeAtLimit = file.size();
+        const TimeValue start = 1000 + 2 * static_cast<TimeValue>(i);  // a gap keeps them apart
+        encoder.Encode(Span(start, start + 1, PresenceState::kActive, 1, longest, u"p"), file);
+    }
+    EXPECT_LT(file.size(), 2u * 1024 * 1024);
+    for (const TimelineParse what : {TimelineParse::kSpans, TimelineParse::kContinuation}) {
+        const TimelineContent read = ParseTimeline(file, what);
+        EXPECT_EQ(read.status, TimelineContent::Status::kTornTail);
+        EXPECT_EQ(read.validBytes, sizeAtLimit);
+        EXPECT_EQ(read.texts.size(), 3u);  // the empty text, the caption, the program
+        EXPECT_EQ(read.lastEnd, 1000 + 2 * static_cast<TimeValue>(timelineformat::kMaxSpans) - 1);
+        if (what == TimelineParse::kContinuation) {
+            EXPECT_TRUE(read.spans.empty());
+            continue;
+        }
+        ASSERT_EQ(read.spans.size(), timelineformat::kMaxSpans);
+        EXPECT_EQ(read.spans.back().caption, 1u);
+        EXPECT_EQ(read.texts[read.spans.back().caption], longest);
+    }
 }
 
 TEST(TimelineFileTest, LocalOffsetFromCalendarFields) {

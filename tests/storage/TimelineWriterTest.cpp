@@ -90,7 +90,7 @@ TEST_F(TimelineWriterTest, PiecesAreCutAtEachLocalMidnight) {
     const TimelineContent monday = Read(u"09_03_30");
     ASSERT_EQ(monday.spans.size(), 1u);
     EXPECT_EQ(monday.spans[0].start, kMarch29 + 23 * kHour - 1);
-    EXPECT_EQ(monday.spans[0].caption, u"two");
+    EXPECT_EQ(monday.ExpandAll()[0].caption, u"two");
 }
 
 TEST_F(TimelineWriterTest, GoesOnFromAnEarlierRunAndCutsItsTornTail) {
@@ -113,11 +113,53 @@ TEST_F(TimelineWriterTest, GoesOnFromAnEarlierRunAndCutsItsTornTail) {
     EXPECT_LT(file.size() - whole, 14u);
 }
 
-TEST_F(TimelineWriterTest, AFileThatIsNoTimelineIsLeftAlone) {
-    files.files[Path(u"09_03_27")] = std::vector<std::byte>(40, std::byte{'x'});
+TEST_F(TimelineWriterTest, AFileThatIsNoTimelineIsMovedAsideAndANewOneBegun) {
+    const std::vector<std::byte> foreign(40, std::byte{'x'});
+    files.files[Path(u"09_03_27")] = foreign;
+    files.files[Path(u"09_03_27") + u".foreign"] = {};  // that name is taken: the next one
     Active(kMarch27 + kHour, kMarch27 + kHour + 3, u"one");
     writer.Flush();
-    EXPECT_EQ(files.files[Path(u"09_03_27")], std::vector<std::byte>(40, std::byte{'x'}));
+    const std::u16string aside = Path(u"09_03_27") + u".foreign-2";
+    EXPECT_EQ(files.files[aside], foreign);
+    ASSERT_TRUE(writer.movedAside().has_value());
+    EXPECT_EQ(*writer.movedAside(), aside);
+    const TimelineContent read = Read(u"09_03_27");
+    EXPECT_EQ(read.status, TimelineContent::Status::kOk);
+    EXPECT_EQ(read.spans.size(), 1u);
+    EXPECT_FALSE(writer.lastFailure().has_value());
+}
+
+// Another file put in the place of the one being appended to (or the file gone) is not
+// appended to: it is kept aside whole, and the day goes on in a new timeline.
+TEST_F(TimelineWriterTest, AFileSwappedInIsKeptAsideAndANewTimelineGoesOn) {
+    Active(kMarch27 + kHour, kMarch27 + kHour + 3, u"one");
+    writer.Flush();
+    const std::vector<std::byte> foreign(12, std::byte{'y'});
+    ASSERT_TRUE(files.ReplaceWholeFile(Path(u"09_03_27"), foreign).ok());  // a new inode
+    Active(kMarch27 + kHour + 3, kMarch27 + kHour + 6, u"two");
+    writer.Flush();
+    EXPECT_EQ(files.files[Path(u"09_03_27") + u".foreign"], foreign);
+    ASSERT_TRUE(writer.movedAside().has_value());
+    std::vector<TimelineSpan> spans = Read(u"09_03_27").ExpandAll();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].caption, u"two");
+
+    // The same file grown by someone else is no longer the one written either.
+    files.files[Path(u"09_03_27")].push_back(std::byte{0});
+    Active(kMarch27 + kHour + 6, kMarch27 + kHour + 9, u"three");
+    writer.Flush();
+    EXPECT_EQ(files.files.count(Path(u"09_03_27") + u".foreign-2"), 1u);
+    spans = Read(u"09_03_27").ExpandAll();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].caption, u"three");
+
+    // A file that went is begun again, with its texts.
+    files.files.erase(Path(u"09_03_27"));
+    Active(kMarch27 + kHour + 9, kMarch27 + kHour + 12, u"four");
+    writer.Flush();
+    spans = Read(u"09_03_27").ExpandAll();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].caption, u"four");
 }
 
 TEST_F(TimelineWriterTest, AFileThatCannotBeReadIsReportedAndNotAppendedTo) {
@@ -127,7 +169,7 @@ TEST_F(TimelineWriterTest, AFileThatCannotBeReadIsReportedAndNotAppendedTo) {
     writer.Flush();
     ASSERT_TRUE(writer.lastFailure().has_value());
     EXPECT_EQ(writer.lastFailure()->cause, FileCause::kAccessDenied);
-    EXPECT_EQ(files.appends, 0);
+    EXPECT_EQ(files.appends, 1);  // the open that failed, nothing written
     EXPECT_EQ(files.files[Path(u"09_03_27")], std::vector<std::byte>(40, std::byte{'x'}));
 }
 
@@ -146,7 +188,7 @@ TEST_F(TimelineWriterTest, AFailedAppendIsReportedAndTheFileStaysReadable) {
     const TimelineContent read = Read(u"09_03_27");
     EXPECT_EQ(read.status, TimelineContent::Status::kOk);
     ASSERT_EQ(read.spans.size(), 2u);
-    EXPECT_EQ(read.spans[1].caption, u"three");
+    EXPECT_EQ(read.ExpandAll()[1].caption, u"three");
 }
 
 TEST_F(TimelineWriterTest, ABusyDayTakesTensOfKilobytes) {

@@ -151,6 +151,31 @@ TEST_F(WindowsFileSystemTest, AppendCreatesAddsAndCutsATornTail) {
     EXPECT_EQ(ReadBytes(m_dir.Utf8Path("24_01_05_Timeline.log")), Bytes("one\nthree\n"));
 }
 
+// Another file moved over the one appended to, or the file gone, is not appended to; a rename
+// aside never replaces what is there.
+TEST_F(WindowsFileSystemTest, AppendNoticesAnotherFileInPlace) {
+    const std::u16string path = m_dir.Path("24_01_05_Timeline.log");
+    FileMark mark;
+    ASSERT_TRUE(m_files.AppendToFile(path, Bytes("one\n"), {}, {}, &mark).ok());
+    EXPECT_EQ(mark.size, 4u);
+    ASSERT_TRUE(m_files.AppendToFile(path, Bytes("two\n"), {}, mark, &mark).ok());
+    EXPECT_EQ(mark.size, 8u);
+
+    const std::u16string other = m_dir.Path("other");
+    ASSERT_TRUE(m_files.ReplaceWholeFile(other, Bytes("foreign\n")).ok());
+    EXPECT_FALSE(m_files.RenameWithoutReplacing(other, path).ok());
+    EXPECT_EQ(ReadBytes(m_dir.Utf8Path("24_01_05_Timeline.log")), Bytes("one\ntwo\n"));
+    ASSERT_TRUE(m_files.ReplaceWholeFile(path, Bytes("foreign\n")).ok());  // same size, new file
+    EXPECT_EQ(m_files.AppendToFile(path, Bytes("three\n"), {}, mark).cause,
+              FileCause::kInvalidFile);
+    EXPECT_EQ(ReadBytes(m_dir.Utf8Path("24_01_05_Timeline.log")), Bytes("foreign\n"));
+
+    ASSERT_TRUE(m_files.RenameWithoutReplacing(path, m_dir.Path("aside")).ok());
+    EXPECT_EQ(ReadBytes(m_dir.Utf8Path("aside")), Bytes("foreign\n"));
+    EXPECT_EQ(m_files.AppendToFile(path, Bytes("three\n"), {}, mark).cause,
+              FileCause::kFileNotFound);
+}
+
 TEST_F(WindowsFileSystemTest, LeftoverTemporariesGoUnlessASaveHoldsThem) {
     const auto isOwn = [](std::u16string_view name) { return name == u"24_01_05_Caption.log"; };
     for (const char* name :
