@@ -113,11 +113,13 @@ TEST(WaylandIdleSway, FollowsInputAndInhibitors) {
     // readings the probe tells it, and it stays told while the inhibitor is held.
     ASSERT_TRUE(sway.Run("swaymsg exec \"foot -a vesmar-watcher sleep 60\""));
     bool mapped = false;
-    for (int i = 0; i < 100 && !mapped; ++i) {
+    // foot's first frame takes a few seconds on a busy machine: 30 s of room.
+    const auto mapDeadline = Clock::now() + std::chrono::seconds(30);
+    while (!mapped && Clock::now() < mapDeadline) {
         mapped = sway.Run("swaymsg '[app_id=vesmar-watcher] inhibit_idle open'");
         if (!mapped) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(mapped) << "the window did not appear";
+    ASSERT_TRUE(mapped) << "foot's window (app_id vesmar-watcher) did not appear within 30 s";
     const auto inhibited = [](const PresenceReading& r) { return r.idleInhibited; };
     ASSERT_TRUE(ReadUntil(presence, 10, inhibited).idleInhibited);
     const PresenceReading watching =

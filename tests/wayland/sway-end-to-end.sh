@@ -41,9 +41,10 @@ pids+=("$native_pid")
 # XWayland lets in only clients of sway's own user, as a real session has it.
 mkdir -p "$tmp/xhome"
 chown 65534:65534 "$tmp/xhome"
-"${session[@]}" HOME="$tmp/xhome" XDG_RUNTIME_DIR="$tmp/sway/sway-run" QT_QPA_PLATFORM=xcb \
-    setpriv --reuid=65534 --regid=65534 --clear-groups \
-    "$tmp/bin/vesmar_x_test_window" "$x_title" >"$tmp/xwayland.log" 2>&1 &
+# It starts in its home: the caller's working folder may be one its user cannot enter.
+(cd "$tmp/xhome" && exec "${session[@]}" HOME="$tmp/xhome" XDG_RUNTIME_DIR="$tmp/sway/sway-run" \
+    QT_QPA_PLATFORM=xcb setpriv --reuid=65534 --regid=65534 --clear-groups \
+    "$tmp/bin/vesmar_x_test_window" "$x_title" >"$tmp/xwayland.log" 2>&1) &
 x_pid=$!
 pids+=("$x_pid")
 read -r native_view native_shell < <(wait_for_view "$native_pid" "the native window")

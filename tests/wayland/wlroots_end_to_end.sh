@@ -58,32 +58,34 @@ xwayland enable
 focus_on_window_activation none
 CONF
 chmod 644 "$scratch/sway.conf"
-env -i PATH="$PATH" HOME="$scratch/shared" XDG_RUNTIME_DIR="$sway_run" \
-  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  "${as_sway[@]}" sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
+# sway and the clients it starts work in a folder of their own: the caller's working folder (a
+# build tree under a private folder) may be one nobody cannot enter.
+(cd "$scratch/shared" && exec env -i PATH="$PATH" HOME="$scratch/shared" \
+  XDG_RUNTIME_DIR="$sway_run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+  WLR_RENDERER=pixman "${as_sway[@]}" sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1) &
 sway_pid=$!
 pids+=("$sway_pid")
 
 wayland="" ipc=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   wayland=$(find "$sway_run" -maxdepth 1 -type s -name 'wayland-*' | head -n1)
   ipc=$(find "$sway_run" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n1)
   [ -n "$wayland" ] && [ -n "$ipc" ] && break
   sleep 0.1
 done
-[ -n "$wayland" ] && [ -n "$ipc" ] || fail "sway did not start"
+[ -n "$wayland" ] && [ -n "$ipc" ] || fail "sway did not open its sockets within 30 s"
 sway() { swaymsg -s "$ipc" "$@" >/dev/null; }
 
 # XWayland's display is the one sway hands its own children.
 sway exec "echo \$DISPLAY > $scratch/shared/display"
-for _ in $(seq 50); do [ -s "$scratch/shared/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$scratch/shared/display" ] && break; sleep 0.1; done
 x_display=$(cat "$scratch/shared/display" 2>/dev/null || true)
-[ -n "$x_display" ] || fail "sway gave no DISPLAY for XWayland"
+[ -n "$x_display" ] || fail "sway gave no DISPLAY for XWayland within 30 s"
 # XWayland admits only its own user; the test's clients run as root.
 if [ "$(id -u)" -eq 0 ]; then
   sway exec "xhost +si:localuser:root > $scratch/shared/xhost 2>&1"
-  for _ in $(seq 100); do [ -s "$scratch/shared/xhost" ] && break; sleep 0.1; done
-  grep -q "being added" "$scratch/shared/xhost" || fail "xhost: $(cat "$scratch/shared/xhost")"
+  for _ in $(seq 300); do [ -s "$scratch/shared/xhost" ] && break; sleep 0.1; done
+  grep -q "being added" "$scratch/shared/xhost" || fail "xhost within 30 s: $(cat "$scratch/shared/xhost" 2>/dev/null)"
 fi
 
 home="$scratch/home"
@@ -128,8 +130,8 @@ for _ in $(seq 200); do
   sleep 0.2
 done
 [ "$own_platform" != wayland ] || grep -q '"app_id": "vesmar"' <<<"$tree" ||
-  fail "the program's window did not appear"
-grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the windows did not appear"
+  fail "the program's window did not appear within 40 s"
+grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the test windows did not appear within 40 s"
 kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended early"
 
 sway '[title="native$"] focus'
