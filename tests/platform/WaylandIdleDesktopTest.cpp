@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/wayland/WaylandIdlePresence.h"
+#include "tests/support/MissingTool.h"
 #include "tests/support/TempFolder.h"
 
 namespace vesmar {
@@ -83,10 +84,10 @@ bool Active(const PresenceReading& r) { return r.msSinceInput == 0; }
 
 TEST(WaylandIdleSway, FollowsInputAndInhibitors) {
     if (!Installed("sway") || !Installed("wtype") || !Installed("foot")) {
-        GTEST_SKIP() << "needs sway, wtype and foot";
+        VESMAR_SKIP_UNLESS_CI() << "needs sway, wtype and foot";
     }
     Sway sway;
-    ASSERT_TRUE(sway.started());
+    ASSERT_TRUE(sway.started()) << "sway did not start (its log is above)";
     std::string whyNot;
     CWaylandIdlePresence presence(sway.display(), whyNot);
     ASSERT_TRUE(presence.available()) << whyNot;
@@ -181,10 +182,10 @@ class KWin {
 
 TEST(WaylandIdleKWin, ReadsExtIdleNotifier) {
     if (!Installed("kwin_wayland") || !Installed("dbus-run-session")) {
-        GTEST_SKIP() << "needs kwin_wayland and dbus-run-session";
+        VESMAR_SKIP_UNLESS_CI() << "needs kwin_wayland and dbus-run-session";
     }
     KWin kwin;
-    ASSERT_TRUE(kwin.started());
+    ASSERT_TRUE(kwin.started()) << "kwin_wayland opened no socket within 30 s";
     std::string whyNot;
     CWaylandIdlePresence presence(kwin.display(), whyNot);
     ASSERT_TRUE(presence.available()) << whyNot;
