@@ -134,13 +134,19 @@ done
 grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the test windows did not appear within 40 s"
 kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended early"
 
+# Each window's time of focus as counted here, in milliseconds, from one switch to the next.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 sway '[title="native$"] focus'
+t0=$(now_ms)
 sleep 9
 sway '[title="xwayland$"] focus'
+t1=$(now_ms)
 sleep 9
 sway '[title="native$"] focus'
+t2=$(now_ms)
 sleep 6
 
+t3=$(now_ms)
 if [ "$compositor_dies" = 1 ]; then
   kill -TERM "$sway_pid"
   for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
@@ -157,20 +163,22 @@ fi
 
 "$report" --log-dir "$home/Documents/Vesmar/Log" --date "$day" --format json today \
   >"$scratch/report.json"
-python3 - "$scratch/report.json" "$native_title" "$x_title" <<'PY'
+python3 - "$scratch/report.json" "$native_title" "$x_title" $((t1 - t0 + t3 - t2)) $((t2 - t1)) <<'PY'
 import json, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 native, x = sys.argv[2], sys.argv[3]
+native_s, x_s = int(sys.argv[4]) // 1000, int(sys.argv[5]) // 1000
 captions = {e["key"]: e["seconds"] for e in report["caption"]["entries"]}
 names = {e["key"]: e["seconds"] for e in report["filename"]["entries"]}
 print("captions:", captions)
 print("programs:", names)
 errors = []
-# 15 s and 9 s of focus, credited 3 s a tick; a tick more or less either way.
-if not 9 <= captions.get(native, 0) <= 24:
-    errors.append(f"native window credited {captions.get(native, 0)} s")
-if not 6 <= captions.get(x, 0) <= 15:
-    errors.append(f"XWayland window credited {captions.get(x, 0)} s")
+# About 15 s and 9 s of focus, as counted above, credited 3 s a tick: a tick more for each time
+# a window got the focus (a tick at each end), and up to two less (the switches take a moment).
+for key, what, focused, periods in ((native, "native", native_s, 2), (x, "XWayland", x_s, 1)):
+    got = captions.get(key, 0)
+    if not focused - 6 <= got <= focused + 3 * periods:
+        errors.append(f"{what} window credited {got} s for {focused} s of focus")
 both = captions.get(native, 0) + captions.get(x, 0)
 if names.get("vesmar_test_window", 0) < both:
     errors.append("the windows' time is not all under vesmar_test_window")
