@@ -95,7 +95,7 @@ explain_death() {  # explain_death STATUS
     causes+=("/dev/shm has less than 64 MB free")
   fi
   if [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ] && ! unshare --user true 2>/dev/null; then
-    causes+=("the web engine's sandbox cannot make a user namespace here (a container?): QTWEBENGINE_DISABLE_SANDBOX=1 runs without it")
+    causes+=("this system refuses user namespaces (a container or a chroot?), which the web engine's sandbox may need: QTWEBENGINE_DISABLE_SANDBOX=1 runs without it")
   fi
   if [ -z "$(fc-list 2>/dev/null | head -n 1)" ]; then
     causes+=("no fonts are installed (fc-list lists none)")
@@ -104,7 +104,7 @@ explain_death() {  # explain_death STATUS
   if [ ${#causes[@]} -eq 0 ]; then
     echo "  /dev/shm, the web engine's sandbox and the fonts look fine." >&2
   fi
-  for cause in "${causes[@]}"; do echo "  Likely cause: $cause." >&2; done
+  for cause in "${causes[@]}"; do echo "  Possible cause: $cause." >&2; done
 }
 
 # Ctrl+C reaches Vesmar too, which saves and ends: that end is not a death.
