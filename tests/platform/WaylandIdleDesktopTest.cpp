@@ -99,16 +99,19 @@ TEST(WaylandIdleSway, FollowsInputAndInhibitors) {
 
     // A key from the virtual keyboard: active again; then, a second later, idle with the last
     // input dated at the key, within the time between two readings.
-    const auto typed = Clock::now();
+    // The key falls somewhere while wtype runs, which takes over a second on a busy machine.
+    const auto typing = Clock::now();
     ASSERT_TRUE(sway.Run("wtype x"));
+    const auto typed = Clock::now();
     ASSERT_TRUE(Active(ReadUntil(presence, 10, Active)));
     const PresenceReading idle = ReadUntil(presence, 10, Idle);
     ASSERT_TRUE(Idle(idle));
-    const auto sinceKey =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
-    EXPECT_LE(*idle.msSinceInput, sinceKey);
+    const auto since = [](Clock::time_point then) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
+    };
+    EXPECT_LE(*idle.msSinceInput, since(typing));
     EXPECT_GE(*idle.msSinceInput, kIdleNotificationTimeoutMs);
-    EXPECT_GE(*idle.msSinceInput, sinceKey - 1000) << "wtype itself takes a moment";
+    EXPECT_GE(*idle.msSinceInput, since(typed) - 1000) << "a reading's delay at most";
 
     // A window takes an idle inhibitor while nobody types (a video that plays on): within a few
     // readings the probe tells it, and it stays told while the inhibitor is held.
