@@ -172,6 +172,7 @@ captions = {e["key"]: e["seconds"] for e in report["caption"]["entries"]}
 names = {e["key"]: e["seconds"] for e in report["filename"]["entries"]}
 print("captions:", captions)
 print("programs:", names)
+print(f"focus counted: native {native_s} s, XWayland {x_s} s")
 errors = []
 # About 15 s and 9 s of focus, as counted above, credited 3 s a tick: a tick more for each time
 # a window got the focus (a tick at each end), and up to two less (the switches take a moment).
