@@ -120,7 +120,8 @@ ln -s "$test_window" "$scratch/bin/xapp"
   "$scratch/bin/xapp" "$x_title" >"$scratch/xwayland.log" 2>&1 &
 pids+=($!)
 
-for _ in $(seq 200); do
+# A cold start of the program's web engine on a loaded machine took over 40 s: 90 s of room.
+for _ in $(seq 450); do
   tree=$(swaymsg -s "$ipc" -t get_tree -r)
   # The program's own window too, so that it does not take the focus once the test has begun.
   if grep -q "native\"" <<<"$tree" && grep -q "xwayland\"" <<<"$tree" &&
@@ -130,8 +131,8 @@ for _ in $(seq 200); do
   sleep 0.2
 done
 [ "$own_platform" != wayland ] || grep -q '"app_id": "vesmar"' <<<"$tree" ||
-  fail "the program's window did not appear within 40 s"
-grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the test windows did not appear within 40 s"
+  fail "the program's window did not appear within 90 s"
+grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the test windows did not appear within 90 s"
 kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended early"
 
 # Each window's time of focus as counted here, in milliseconds, from one switch to the next.
