@@ -17,8 +17,8 @@ inline bool RunningInCi() {
 
 }  // namespace vesmar::testing
 
-// Skips the test, or fails it in CI, with the reason streamed after it; like GTEST_SKIP, it
-// returns from the function:
+// Skips the test, or fails it in CI, with what is missing streamed after it (on a line of its
+// own); like GTEST_SKIP, it returns from the function:
 //   if (!found) VESMAR_SKIP_UNLESS_CI() << "no dbus-daemon";
 #define VESMAR_SKIP_UNLESS_CI()                                                                \
     return GTEST_MESSAGE_(::vesmar::testing::RunningInCi()                                     \
@@ -26,5 +26,4 @@ inline bool RunningInCi() {
                               : "skipped: missing on this machine (in CI, CI=true, it fails)", \
                           ::vesmar::testing::RunningInCi()                                     \
                               ? ::testing::TestPartResult::kFatalFailure                       \
-                              : ::testing::TestPartResult::kSkip)                              \
-           << ": "
+                              : ::testing::TestPartResult::kSkip)
