@@ -9,6 +9,10 @@
 #   scripts/deps.sh windows    cross-building the Windows programs and testing them under wine
 #                              (scripts/build-windows.sh)
 #   scripts/deps.sh --list GROUP...   prints the packages, one a line, and installs nothing
+#   scripts/deps.sh --missing GROUP...   prints those of them that are not installed
+#
+# apt's own lines go to a log (~/.cache/vesmar/deps.log, or VESMAR_DEPS_LOG): each step prints one
+# line, and a step that fails prints the end of the log.
 #
 # What running needs comes without apt's recommended extras: they are what would bring a second
 # desktop or a network manager. The test tools keep theirs, which the desktops the end-to-end
@@ -24,6 +28,7 @@ build=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-res0-dev libxcb-screensaver0-dev
   libwayland-dev libwayland-bin  # the wlroots protocol
   wayland-protocols              # ext-idle-notify, for idle time on Wayland
+  dpkg-dev file                  # cpack -G DEB: the package's library dependencies
 )
 # Running it, beyond the libraries the build brings.
 run=(
@@ -63,10 +68,10 @@ windows=(
 )
 
 list=0
-if [ "${1:-}" = "--list" ]; then
-  list=1
-  shift
-fi
+case ${1:-} in
+--list) list=1 && shift ;;
+--missing) list=2 && shift ;;
+esac
 [ $# -gt 0 ] || set -- test
 lean=()
 full=()
@@ -80,7 +85,7 @@ for group in "$@"; do
     ;;
   windows) lean+=("${windows[@]}") ;;
   *)
-    echo "usage: $0 [--list] run|headless|test|windows..." >&2
+    echo "usage: $0 [--list|--missing] run|headless|test|windows..." >&2
     exit 2
     ;;
   esac
@@ -97,17 +102,40 @@ missing() {  # prints those of its arguments that are not installed
 }
 mapfile -t missing_lean < <(missing "${lean[@]}" | sort -u)
 mapfile -t missing_full < <(missing "${full[@]}" | sort -u)
+if [ "$list" = 2 ]; then
+  printf '%s\n' "${missing_lean[@]}" "${missing_full[@]}" | sed '/^$/d' | sort -u
+  exit 0
+fi
 [ ${#missing_lean[@]} -gt 0 ] || [ ${#missing_full[@]} -gt 0 ] || exit 0
 
 SUDO=()
-if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
-apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
-"${apt[@]}" update -qq
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=(sudo)
+  # Asked once, before the steps whose output goes to the log.
+  sudo -n true 2>/dev/null || sudo -v -p "Installing packages needs sudo; password for %u: "
+fi
+apt=("${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o Dpkg::Use-Pty=0)
+# apt's and dpkg's own lines (a thousand and more on a fresh machine) go to a log; each step says
+# one line here, and a step that fails shows the end of the log.
+log=${VESMAR_DEPS_LOG:-${XDG_CACHE_HOME:-$HOME/.cache}/vesmar/deps.log}
+mkdir -p "$(dirname "$log")"
+: >"$log"
+step() {  # step WHAT COMMAND...: runs the command with its output in the log
+  local what=$1
+  shift
+  echo "$what (log: $log)"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "Failed: $what. The end of $log:" >&2
+    tail -n 20 "$log" >&2
+    exit 1
+  fi
+}
+step "Updating the package lists" "${apt[@]}" update
 if [ ${#missing_lean[@]} -gt 0 ]; then
-  echo "Installing: ${missing_lean[*]}"
-  "${apt[@]}" install -y -qq --no-install-recommends "${missing_lean[@]}"
+  step "Installing ${#missing_lean[@]} packages and what they need ($*)" \
+    "${apt[@]}" install -y --no-install-recommends "${missing_lean[@]}"
 fi
 if [ ${#missing_full[@]} -gt 0 ]; then
-  echo "Installing for the checks: ${missing_full[*]}"
-  "${apt[@]}" install -y -qq "${missing_full[@]}"
+  step "Installing ${#missing_full[@]} packages and what they need, for the checks" \
+    "${apt[@]}" install -y "${missing_full[@]}"
 fi

@@ -37,14 +37,18 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${VESMAR_WINE_AS_ROOT:-}" ]; then
     mkdir -p "$(dirname "$VESMAR_WINEPREFIX")"
     chown "$wine_user:" "$(dirname "$VESMAR_WINEPREFIX")"
   fi
-  # The user must reach the program: each folder above it is made passable for that user alone.
-  if [ -e "$1" ]; then
-    dir=$(dirname "$(readlink -f "$1")")
+  # The user must reach the program, and start in the caller's working folder (a test's, in a
+  # build tree that may sit under a private folder such as /root): each folder on the way to
+  # both is made passable for that user alone.
+  pass_through() {
+    local dir=$1
     while [ "$dir" != / ]; do
       if ! runuser -u "$wine_user" -- test -x "$dir"; then setfacl -m "u:$wine_user:x" "$dir"; fi
       dir=$(dirname "$dir")
     done
-  fi
+  }
+  if [ -e "$1" ]; then pass_through "$(dirname "$(readlink -f "$1")")"; fi
+  pass_through "$(pwd -P)"
   # The X display, for the tests that open windows, stays reachable through its cookie file.
   if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ]; then
     setfacl -m "u:$wine_user:r" "$XAUTHORITY" 2>/dev/null || true

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -131,6 +132,23 @@ std::int64_t Sum(const LogFile& log) {
     return total;
 }
 
+std::int64_t SecondsOf(const LogFile& log, const std::u16string& key) {
+    const auto found = log.seconds.find(key);
+    return found == log.seconds.end() ? 0 : found->second;
+}
+
+// A window focused for focusedMs, as the test counted it, is credited a 3-second tick for each
+// tick that saw it: one tick more than the time holds when a tick falls at each end, and up to
+// two fewer when the switches, made by other programs on a busy machine, eat into the time.
+void ExpectCreditFor(const LogFile& log, const std::u16string& key, qint64 focusedMs) {
+    const std::int64_t credited = SecondsOf(log, key);
+    const std::int64_t focused = focusedMs / 1000;
+    EXPECT_GE(credited, focused - 6)
+        << QString::fromStdU16String(key).toStdString() << ", " << focusedMs << " ms focused";
+    EXPECT_LE(credited, focused + 3)
+        << QString::fromStdU16String(key).toStdString() << ", " << focusedMs << " ms focused";
+}
+
 class EndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -174,16 +192,22 @@ class EndToEndTest : public ::testing::Test {
 };
 
 TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
+    QElapsedTimer running;
+    running.start();
     auto vesmar = StartVesmar();
+    QElapsedTimer focused;
     Activate(QStringLiteral("First window"));
+    focused.start();
     QThread::sleep(7);
     Activate(QStringLiteral("Second window"));
+    const qint64 firstMs = focused.restart();
     QThread::sleep(7);
 
     // A second start only raises the first one.
     QProcess second;
     second.start(QStringLiteral(VESMAR_BINARY), {});
     ASSERT_TRUE(second.waitForFinished(20000));
+    const qint64 secondMs = focused.elapsed();
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(vesmar->state(), QProcess::Running);
 
@@ -198,23 +222,23 @@ TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
     ASSERT_EQ(filenames.error, "");
     std::printf("Caption: %s\nFilename: %s\n", Describe(captions).c_str(),
                 Describe(filenames).c_str());
-    EXPECT_GE(captions.seconds.count(u"First window") ? captions.seconds.at(u"First window") : 0,
-              3);
-    EXPECT_GE(captions.seconds.count(u"Second window") ? captions.seconds.at(u"Second window") : 0,
-              3);
-    EXPECT_GE(filenames.seconds.count(u"xmessage") ? filenames.seconds.at(u"xmessage") : 0, 3);
-    EXPECT_GE(filenames.seconds.count(u"vesmar_test_window")
-                  ? filenames.seconds.at(u"vesmar_test_window")
-                  : 0,
-              3);
+    ExpectCreditFor(captions, u"First window", firstMs);
+    ExpectCreditFor(captions, u"Second window", secondMs);
+    ExpectCreditFor(filenames, u"xmessage", firstMs);
+    ExpectCreditFor(filenames, u"vesmar_test_window", secondMs);
     EXPECT_EQ(Sum(captions), Sum(filenames));
+    // Nothing beyond the time the program ran: a tick at most for its very first moment.
+    EXPECT_LE(Sum(captions), running.elapsed() / 1000 + 3);
 
     // Started again the same day, it goes on from the saved totals; SIGTERM saves as well.
+    QElapsedTimer againRunning;
+    againRunning.start();
     auto again = StartVesmar();
     Activate(QStringLiteral("First window"));
     QThread::sleep(5);
     again->terminate();
     ASSERT_TRUE(again->waitForFinished(30000));
+    const qint64 againMs = againRunning.elapsed();
     EXPECT_EQ(again->exitCode(), 0);
     const LogFile later = ReadLog(LogPath("Caption"));
     const LogFile laterFiles = ReadLog(LogPath("Filename"));
@@ -224,6 +248,7 @@ TEST_F(EndToEndTest, RecordsTwoProgramsSavesOnCloseAndCarriesOn) {
         EXPECT_GE(later.seconds.count(key) ? later.seconds.at(key) : 0, value);
     }
     EXPECT_GT(later.seconds.at(u"First window"), captions.seconds.at(u"First window"));
+    EXPECT_LE(Sum(later) - Sum(captions), againMs / 1000 + 3);
     EXPECT_EQ(Sum(later), Sum(laterFiles));
 }
 
@@ -434,6 +459,8 @@ TEST(EndToEndRuntimeFolderTest, TakenRuntimeFolderGivesWayToAPrivateOne) {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
     QProcess vesmar;
     vesmar.setProcessEnvironment(environment);
+    QElapsedTimer running;
+    running.start();
     vesmar.start(QStringLiteral(VESMAR_BINARY), {QStringLiteral("--verbose")});
     ASSERT_TRUE(vesmar.waitForStarted());
     Activate(kVesmarTitle);
@@ -448,6 +475,7 @@ TEST(EndToEndRuntimeFolderTest, TakenRuntimeFolderGivesWayToAPrivateOne) {
 
     vesmar.terminate();
     ASSERT_TRUE(vesmar.waitForFinished(30000));
+    const qint64 runMs = running.elapsed();
     EXPECT_EQ(vesmar.exitCode(), 0);
     const QString errors = QString::fromLocal8Bit(vesmar.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("vesmar: XDG_RUNTIME_DIR is not set; using the "
@@ -459,6 +487,7 @@ TEST(EndToEndRuntimeFolderTest, TakenRuntimeFolderGivesWayToAPrivateOne) {
                                      QStringLiteral("_Caption.log"));
     ASSERT_EQ(captions.error, "");
     EXPECT_GE(Sum(captions), 3);
+    EXPECT_LE(Sum(captions), runMs / 1000 + 3);
     EXPECT_TRUE(QDir(taken).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/vesmar.lock")));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/vesmar.socket")));
@@ -488,6 +517,8 @@ TEST(EndToEndLostDisplayTest, SavesWhenTheXServerDies) {
     QProcess vesmar;
     vesmar.setProcessEnvironment(environment);
     vesmar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer running;
+    running.start();
     vesmar.start(QStringLiteral(VESMAR_BINARY), {});
     ASSERT_TRUE(vesmar.waitForStarted());
     // Its window shows once its timers run; then at least one tick, well before the first
@@ -501,11 +532,13 @@ TEST(EndToEndLostDisplayTest, SavesWhenTheXServerDies) {
     EXPECT_FALSE(QFile::exists(caption));
 
     xvfb.kill();
+    const qint64 shownMs = running.elapsed();
     xvfb.waitForFinished();
     ASSERT_TRUE(vesmar.waitForFinished(30000));
     const LogFile saved = ReadLog(caption);
     ASSERT_EQ(saved.error, "");
     EXPECT_GE(Sum(saved), 3);
+    EXPECT_LE(Sum(saved), shownMs / 1000 + 3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "platform/gnome/GnomeExtensionFiles.h"
+#include "tests/support/MissingTool.h"
 
 namespace vesmar {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(GnomeExtensionSetupTest, ReportsAFolderItCannotWrite) {
 }
 
 TEST_F(GnomeExtensionSetupTest, EnablesItBesideTheUsersOtherExtensions) {
-    if (!HaveShellSchema()) GTEST_SKIP() << "no gsettings or no GNOME Shell schema";
+    if (!HaveShellSchema()) VESMAR_SKIP_UNLESS_CI() << "no gsettings or no GNOME Shell schema";
     Set("enabled-extensions", "['user-theme@gnome-shell-extensions.gcampax.github.com']");
     Set("disabled-extensions", "['vesmar-focus@vesmar', 'other@x']");
     Set("disable-user-extensions", "true");

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "platform/gnome/GnomeBackend.h"
+#include "tests/support/MissingTool.h"
 
 namespace vesmar {
 namespace {
@@ -98,17 +99,19 @@ class GnomeShellWindowsTest : public ::testing::Test {
         // The opener looks for the extension's files in the user's data folder: an empty one.
         s_dataHome = new QTemporaryDir;
         qputenv("XDG_DATA_HOME", s_dataHome->path().toLocal8Bit());
+        s_shellThread = new QThread;
+        s_shellThread->start();
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
+        s_daemonInstalled = true;
         s_daemon = new QProcess;
         s_daemon->start(QStringLiteral("dbus-daemon"),
                         {QStringLiteral("--session"), QStringLiteral("--nofork"),
                          QStringLiteral("--print-address=1")});
-        if (s_daemon->waitForReadyRead(10000)) {
+        // A cold start on a loaded machine takes a second or two: 30 s of room.
+        if (s_daemon->waitForReadyRead(30000)) {
             s_address = QString::fromLatin1(s_daemon->readLine()).trimmed();
             qputenv("DBUS_SESSION_BUS_ADDRESS", s_address.toLatin1());
         }
-        s_shellThread = new QThread;
-        s_shellThread->start();
     }
     static void TearDownTestSuite() {
         s_shellThread->quit();
@@ -124,7 +127,11 @@ class GnomeShellWindowsTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        if (s_address.isEmpty()) GTEST_SKIP() << "no dbus-daemon to run a private bus";
+        if (s_address.isEmpty()) {
+            if (s_daemonInstalled)
+                FAIL() << "the private dbus-daemon printed no address within 30 s";
+            VESMAR_SKIP_UNLESS_CI() << "no dbus-daemon (package dbus) to run a private bus";
+        }
         m_shell = std::make_unique<FakeShell>(s_address);
         ASSERT_TRUE(m_shell->Start());
         m_shell->moveToThread(s_shellThread);
@@ -153,6 +160,7 @@ class GnomeShellWindowsTest : public ::testing::Test {
     static inline QProcess* s_daemon = nullptr;
     static inline QThread* s_shellThread = nullptr;
     static inline QString s_address;
+    static inline bool s_daemonInstalled = false;
     std::unique_ptr<FakeShell> m_shell;
     QDBusConnection m_bus{QString()};
 };

@@ -11,6 +11,7 @@
 #include "platform/hyprland/HyprlandWindowSystem.h"
 #include "platform/ipc/UnixStream.h"
 #include "tests/platform/FakeSocketServer.h"
+#include "tests/support/MissingTool.h"
 #include "tests/support/TempFolder.h"
 
 namespace vesmar {
@@ -236,7 +237,8 @@ TEST_F(HyprlandBackendTest, DropsAFloodOfEventsAndAsksOnce) {
     CFakePeer* listener = hyprland.listener.Get();
     ASSERT_NE(listener, nullptr);
     if (!listener->HoldUnread(4 * int(flood.size()))) {
-        GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
+        VESMAR_SKIP_UNLESS_CI() << "SO_SNDBUFFORCE refused (it needs CAP_NET_ADMIN): the socket "
+                                   "cannot hold the flood unread";
     }
     hyprland.SetReply(Active("0x40", 400, "after"));
     listener->Send(flood);

@@ -10,6 +10,7 @@
 #include "platform/niri/NiriMessages.h"
 #include "platform/niri/NiriWindowSystem.h"
 #include "tests/platform/FakeSocketServer.h"
+#include "tests/support/MissingTool.h"
 #include "tests/support/TempFolder.h"
 
 namespace vesmar {
@@ -212,7 +213,8 @@ TEST_F(NiriBackendTest, DropsAFloodOfEventsAndStartsTheStreamAgain) {
     CFakePeer* listener = niri.listener.Get();
     ASSERT_NE(listener, nullptr);
     if (!listener->HoldUnread(4 * int(flood.size()))) {
-        GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
+        VESMAR_SKIP_UNLESS_CI() << "SO_SNDBUFFORCE refused (it needs CAP_NET_ADMIN): the socket "
+                                   "cannot hold the flood unread";
     }
     listener->Send(flood);
     listener->WaitUntilSent();

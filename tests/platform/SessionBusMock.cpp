@@ -27,7 +27,10 @@ void CSessionBusMock::SetUpOnce(const char* programName) {
     static char* argv[] = {name, nullptr};
     qstrncpy(name, programName, sizeof name);
     if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) return;
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+        s_whyNot = "no dbus-daemon (package dbus)";
+        return;
+    }
     // The python3 first on the path may be one of the user's own, without Debian's modules.
     for (const QString& python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
         QProcess probe;
@@ -38,13 +41,21 @@ void CSessionBusMock::SetUpOnce(const char* programName) {
             break;
         }
     }
-    if (s_python.isEmpty()) return;
+    if (s_python.isEmpty()) {
+        s_whyNot = "no python3 with the dbusmock module (package python3-dbusmock)";
+        return;
+    }
+    s_toolsInstalled = true;
     s_daemon = new QProcess;
     s_daemon->start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
                      QStringLiteral("--print-address=1")});
-    if (s_daemon->waitForReadyRead(10000)) {
+    // A cold start on a loaded machine takes a second or two: 30 s of room.
+    if (s_daemon->waitForReadyRead(30000)) {
         s_address = QString::fromLatin1(s_daemon->readLine()).trimmed();
+    }
+    if (s_address.isEmpty()) {
+        s_whyNot = "the private dbus-daemon printed no address within 30 s";
     }
 }
 

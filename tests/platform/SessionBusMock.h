@@ -1,6 +1,7 @@
 // A private dbus-daemon for the session-bus sources' tests, python3-dbusmock services on it, and
 // a fixture holding each test's connections to it: the daemon is started once per test program,
-// each service per test. Tests skip without dbus-daemon or python3-dbusmock.
+// each service per test. Tests skip without dbus-daemon or python3-dbusmock (and fail so in
+// CI); a bus that does not come up fails them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <string>
+
+#include "tests/support/MissingTool.h"
 
 namespace vesmar {
 
@@ -25,6 +29,9 @@ class CSessionBusMock {
     static void SetUpOnce(const char* programName);
     static void TearDownOnce();
     static const QString& address() { return s_address; }
+    // Why address() is empty, and whether dbus-daemon and python3-dbusmock were there.
+    static const std::string& whyNot() { return s_whyNot; }
+    static bool toolsInstalled() { return s_toolsInstalled; }
 
     // A fresh connection of the test's own to the private bus.
     static QDBusConnection Connect();
@@ -53,6 +60,8 @@ class CSessionBusMock {
     static inline QString s_address;
     static inline QString s_python;
     static inline QProcess* s_daemon = nullptr;
+    static inline std::string s_whyNot;
+    static inline bool s_toolsInstalled = false;
 };
 
 // A fixture on the private bus: its tests skip without it, and each test has two connections of
@@ -66,7 +75,10 @@ class CSessionBusFixture : public Base {
 
     void SetUp() override {
         if (CSessionBusMock::address().isEmpty()) {
-            GTEST_SKIP() << "no dbus-daemon or no python3-dbusmock";
+            // A tool that is not installed skips on a developer's machine; a bus that does not
+            // come up although the tools are there is a fault anywhere.
+            if (CSessionBusMock::toolsInstalled()) FAIL() << CSessionBusMock::whyNot();
+            VESMAR_SKIP_UNLESS_CI() << CSessionBusMock::whyNot();
         }
         m_control = CSessionBusMock::Connect();
         m_bus = CSessionBusMock::Connect();

@@ -12,6 +12,7 @@
 #include "platform/sway/SwayMessages.h"
 #include "platform/sway/SwayWindowSystem.h"
 #include "tests/platform/FakeSocketServer.h"
+#include "tests/support/MissingTool.h"
 #include "tests/support/TempFolder.h"
 
 namespace vesmar {
@@ -261,7 +262,8 @@ TEST_F(SwayBackendTest, DropsAFloodOfEventsAndReadsTheTreeAgain) {
         kSwayWindowEvent, WindowEvent("title", View(6, 200, std::string(1000, 'f'))));
     while (flood.size() <= kMaxEventBytesPerTick + 100000) flood += rename;
     if (!sway.Subscriber().HoldUnread(4 * int(flood.size()))) {
-        GTEST_SKIP() << "the socket cannot hold the flood unread (not root)";
+        VESMAR_SKIP_UNLESS_CI() << "SO_SNDBUFFORCE refused (it needs CAP_NET_ADMIN): the socket "
+                                   "cannot hold the flood unread";
     }
     sway.Subscriber().Send(flood);
     sway.Subscriber().WaitUntilSent();

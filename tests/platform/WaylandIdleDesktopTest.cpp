@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/wayland/WaylandIdlePresence.h"
+#include "tests/support/MissingTool.h"
 #include "tests/support/TempFolder.h"
 
 namespace vesmar {
@@ -83,10 +84,10 @@ bool Active(const PresenceReading& r) { return r.msSinceInput == 0; }
 
 TEST(WaylandIdleSway, FollowsInputAndInhibitors) {
     if (!Installed("sway") || !Installed("wtype") || !Installed("foot")) {
-        GTEST_SKIP() << "needs sway, wtype and foot";
+        VESMAR_SKIP_UNLESS_CI() << "needs sway, wtype and foot";
     }
     Sway sway;
-    ASSERT_TRUE(sway.started());
+    ASSERT_TRUE(sway.started()) << "sway did not start (its log is above)";
     std::string whyNot;
     CWaylandIdlePresence presence(sway.display(), whyNot);
     ASSERT_TRUE(presence.available()) << whyNot;
@@ -98,26 +99,31 @@ TEST(WaylandIdleSway, FollowsInputAndInhibitors) {
 
     // A key from the virtual keyboard: active again; then, a second later, idle with the last
     // input dated at the key, within the time between two readings.
-    const auto typed = Clock::now();
+    // The key falls somewhere while wtype runs, which takes over a second on a busy machine.
+    const auto typing = Clock::now();
     ASSERT_TRUE(sway.Run("wtype x"));
+    const auto typed = Clock::now();
     ASSERT_TRUE(Active(ReadUntil(presence, 10, Active)));
     const PresenceReading idle = ReadUntil(presence, 10, Idle);
     ASSERT_TRUE(Idle(idle));
-    const auto sinceKey =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
-    EXPECT_LE(*idle.msSinceInput, sinceKey);
+    const auto since = [](Clock::time_point then) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count();
+    };
+    EXPECT_LE(*idle.msSinceInput, since(typing));
     EXPECT_GE(*idle.msSinceInput, kIdleNotificationTimeoutMs);
-    EXPECT_GE(*idle.msSinceInput, sinceKey - 1000) << "wtype itself takes a moment";
+    EXPECT_GE(*idle.msSinceInput, since(typed) - 1000) << "a reading's delay at most";
 
     // A window takes an idle inhibitor while nobody types (a video that plays on): within a few
     // readings the probe tells it, and it stays told while the inhibitor is held.
     ASSERT_TRUE(sway.Run("swaymsg exec \"foot -a vesmar-watcher sleep 60\""));
     bool mapped = false;
-    for (int i = 0; i < 100 && !mapped; ++i) {
+    // foot's first frame takes a few seconds on a busy machine: 30 s of room.
+    const auto mapDeadline = Clock::now() + std::chrono::seconds(30);
+    while (!mapped && Clock::now() < mapDeadline) {
         mapped = sway.Run("swaymsg '[app_id=vesmar-watcher] inhibit_idle open'");
         if (!mapped) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(mapped) << "the window did not appear";
+    ASSERT_TRUE(mapped) << "foot's window (app_id vesmar-watcher) did not appear within 30 s";
     const auto inhibited = [](const PresenceReading& r) { return r.idleInhibited; };
     ASSERT_TRUE(ReadUntil(presence, 10, inhibited).idleInhibited);
     const PresenceReading watching =
@@ -179,10 +185,10 @@ class KWin {
 
 TEST(WaylandIdleKWin, ReadsExtIdleNotifier) {
     if (!Installed("kwin_wayland") || !Installed("dbus-run-session")) {
-        GTEST_SKIP() << "needs kwin_wayland and dbus-run-session";
+        VESMAR_SKIP_UNLESS_CI() << "needs kwin_wayland and dbus-run-session";
     }
     KWin kwin;
-    ASSERT_TRUE(kwin.started());
+    ASSERT_TRUE(kwin.started()) << "kwin_wayland opened no socket within 30 s";
     std::string whyNot;
     CWaylandIdlePresence presence(kwin.display(), whyNot);
     ASSERT_TRUE(presence.available()) << whyNot;

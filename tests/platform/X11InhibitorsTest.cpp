@@ -45,7 +45,8 @@ class X11InhibitorsTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(s_server->display().empty()) << "Xvfb did not start";
         if (CSessionBusMock::address().isEmpty()) {
-            GTEST_SKIP() << "no dbus-daemon or no python3-dbusmock";
+            if (CSessionBusMock::toolsInstalled()) FAIL() << CSessionBusMock::whyNot();
+            VESMAR_SKIP_UNLESS_CI() << CSessionBusMock::whyNot();
         }
         m_control = CSessionBusMock::Connect();
     }

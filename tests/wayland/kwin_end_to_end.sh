@@ -128,17 +128,26 @@ JS
   wait_for 60 vesmar_on_bus
   # Its own window takes the focus when it appears; only then is the stage set.
   wait_for 60 reported 1 "Logging Application Time"
+  # Each spell's length as counted here (milliseconds), for the credits' bounds: from the moment
+  # vesmar was told of one focus to the moment it was told of the next.
+  now_ms() { echo $(($(date +%s%N) / 1000000)); }
   activate native "$native_caption"
+  t0=$(now_ms)
   sleep 8
   activate x11 "$x11_caption"
+  t1=$(now_ms)
   sleep 8
   # A new caption of the active window counts from when it is set.
   helper=$(xprop -root VESMAR_HELPER_WINDOW | awk '{print $NF}')
   xprop -id "$helper" -set WM_NAME "$renamed_caption"
   wait_for 10 reported 1 "$renamed_caption"
+  t2=$(now_ms)
   sleep 6
   activate native "$native_caption"
+  t3=$(now_ms)
   sleep 2
+  t4=$(now_ms)
+  echo "$((t1 - t0 + t4 - t3)) $((t2 - t1)) $((t3 - t2))" >"$work/focus-ms"
   kill -TERM $vesmar_pid
   status=0
   wait $vesmar_pid || status=$?
@@ -192,9 +201,12 @@ echo "--- vesmar said:"; cat "$work/vesmar.err"
 
 "$report" --log-dir "$HOME/Documents/Vesmar/Log" --date "$(date +%F)" --format json today \
   >"$work/today.json"
-NATIVE="$native_caption" X11="$x11_caption" RENAMED="$renamed_caption" python3 - "$work/today.json" <<'PY'
+NATIVE="$native_caption" X11="$x11_caption" RENAMED="$renamed_caption" python3 - "$work/today.json" \
+  $(cat "$work/focus-ms") <<'PY'
 import json, os, sys
 view = json.load(open(sys.argv[1], encoding="utf-8"))
+native_s, x11_s, renamed_s = (int(ms) // 1000 for ms in sys.argv[2:5])
+print(f"focus counted: native {native_s} s, XWayland {x11_s} s, renamed {renamed_s} s")
 captions = {e["key"]: e["seconds"] for e in view["caption"]["entries"]}
 names = {e["key"]: e["seconds"] for e in view["filename"]["entries"]}
 print("captions:", captions)
@@ -205,12 +217,15 @@ def check(table, key, low, high):
     if not low <= seconds <= high:
         failures.append(f"{key!r}: {seconds} s, expected {low} to {high}")
 # About 10 s in the native window (two spells), 8 s in the XWayland one and 6 s after its
-# caption changed, in 3 s ticks.
-check(captions, os.environ["NATIVE"], 6, 21)
-check(captions, os.environ["X11"], 6, 15)
-check(captions, os.environ["RENAMED"], 3, 12)
-check(names, "vesmar_test_window", 6, 21)
-check(names, "vesmar_x_window_helper", 9, 24)
+# caption changed, as counted above, in 3 s ticks: a tick more for each spell (a tick at each
+# end), and up to two less (the switches take a moment).
+def around(focused, spells):
+    return focused - 6, focused + 3 * spells
+check(captions, os.environ["NATIVE"], *around(native_s, 2))
+check(captions, os.environ["X11"], *around(x11_s, 1))
+check(captions, os.environ["RENAMED"], *around(renamed_s, 1))
+check(names, "vesmar_test_window", *around(native_s, 2))
+check(names, "vesmar_x_window_helper", *around(x11_s + renamed_s, 1))
 if "Stale copy" in captions:
     failures.append("a call from a stale copy of the script was credited")
 if view["caption"]["totalSeconds"] != view["filename"]["totalSeconds"]:

@@ -43,9 +43,11 @@ CONFIG
     chmod 0644 "$dir/sway.config"
     as_user=()
     if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv "--reuid=$uid" "--regid=$uid" --clear-groups); fi
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
-        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-        "${as_user[@]}" sway -c "$dir/sway.config" >"$dir/sway.log" 2>&1 &
+    # sway and the clients it starts work in its runtime folder: the caller's working folder (a
+    # build tree under a private folder) may be one sway's user cannot enter.
+    (cd "$runtime" && exec env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${as_user[@]}" sway -c "$dir/sway.config" >"$dir/sway.log" 2>&1) &
     pid=$!
     sock_of() { compgen -G "$runtime/sway-ipc.*.$pid.sock" | head -n 1; }
     up() {
@@ -60,7 +62,7 @@ CONFIG
         sleep 0.1
     done
     if [ "$status" -ne 0 ]; then
-        echo "sway did not start; its log:" >&2
+        echo "sway did not open its sockets within 30 s; its log:" >&2
         cat "$dir/sway.log" >&2
         kill "$pid" 2>/dev/null || true
         exit 1
@@ -78,7 +80,7 @@ xenv)
     child="$dir/sway-run/child.env"
     rm -f "$child"
     swaymsg -s "$SWAYSOCK" exec "env > '$child.part' && mv '$child.part' '$child'" >/dev/null
-    wait_for 20 test -s "$child" || { echo "sway ran no child" >&2; exit 1; }
+    wait_for 30 test -s "$child" || { echo "sway ran no child within 30 s" >&2; exit 1; }
     grep -E '^(DISPLAY|XAUTHORITY)=' "$child" >>"$dir/session.env" || true
     ;;
 stop)

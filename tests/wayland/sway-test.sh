@@ -62,5 +62,5 @@ wait_for_view() {  # wait_for_view PID WHAT: prints the view as "id shell"
         kill -0 "$1" 2>/dev/null || fail "$2 ended before showing a window"
         sleep 0.1
     done
-    fail "$2 showed no window"
+    fail "$2 showed no window within 60 s"
 }

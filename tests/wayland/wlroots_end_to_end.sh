@@ -58,32 +58,34 @@ xwayland enable
 focus_on_window_activation none
 CONF
 chmod 644 "$scratch/sway.conf"
-env -i PATH="$PATH" HOME="$scratch/shared" XDG_RUNTIME_DIR="$sway_run" \
-  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  "${as_sway[@]}" sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
+# sway and the clients it starts work in a folder of their own: the caller's working folder (a
+# build tree under a private folder) may be one nobody cannot enter.
+(cd "$scratch/shared" && exec env -i PATH="$PATH" HOME="$scratch/shared" \
+  XDG_RUNTIME_DIR="$sway_run" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+  WLR_RENDERER=pixman "${as_sway[@]}" sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1) &
 sway_pid=$!
 pids+=("$sway_pid")
 
 wayland="" ipc=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   wayland=$(find "$sway_run" -maxdepth 1 -type s -name 'wayland-*' | head -n1)
   ipc=$(find "$sway_run" -maxdepth 1 -type s -name 'sway-ipc.*.sock' | head -n1)
   [ -n "$wayland" ] && [ -n "$ipc" ] && break
   sleep 0.1
 done
-[ -n "$wayland" ] && [ -n "$ipc" ] || fail "sway did not start"
+[ -n "$wayland" ] && [ -n "$ipc" ] || fail "sway did not open its sockets within 30 s"
 sway() { swaymsg -s "$ipc" "$@" >/dev/null; }
 
 # XWayland's display is the one sway hands its own children.
 sway exec "echo \$DISPLAY > $scratch/shared/display"
-for _ in $(seq 50); do [ -s "$scratch/shared/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$scratch/shared/display" ] && break; sleep 0.1; done
 x_display=$(cat "$scratch/shared/display" 2>/dev/null || true)
-[ -n "$x_display" ] || fail "sway gave no DISPLAY for XWayland"
+[ -n "$x_display" ] || fail "sway gave no DISPLAY for XWayland within 30 s"
 # XWayland admits only its own user; the test's clients run as root.
 if [ "$(id -u)" -eq 0 ]; then
   sway exec "xhost +si:localuser:root > $scratch/shared/xhost 2>&1"
-  for _ in $(seq 100); do [ -s "$scratch/shared/xhost" ] && break; sleep 0.1; done
-  grep -q "being added" "$scratch/shared/xhost" || fail "xhost: $(cat "$scratch/shared/xhost")"
+  for _ in $(seq 300); do [ -s "$scratch/shared/xhost" ] && break; sleep 0.1; done
+  grep -q "being added" "$scratch/shared/xhost" || fail "xhost within 30 s: $(cat "$scratch/shared/xhost" 2>/dev/null)"
 fi
 
 home="$scratch/home"
@@ -118,7 +120,8 @@ ln -s "$test_window" "$scratch/bin/xapp"
   "$scratch/bin/xapp" "$x_title" >"$scratch/xwayland.log" 2>&1 &
 pids+=($!)
 
-for _ in $(seq 200); do
+# A cold start of the program's web engine on a loaded machine took over 40 s: 90 s of room.
+for _ in $(seq 450); do
   tree=$(swaymsg -s "$ipc" -t get_tree -r)
   # The program's own window too, so that it does not take the focus once the test has begun.
   if grep -q "native\"" <<<"$tree" && grep -q "xwayland\"" <<<"$tree" &&
@@ -128,17 +131,23 @@ for _ in $(seq 200); do
   sleep 0.2
 done
 [ "$own_platform" != wayland ] || grep -q '"app_id": "vesmar"' <<<"$tree" ||
-  fail "the program's window did not appear"
-grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the windows did not appear"
+  fail "the program's window did not appear within 90 s"
+grep -q "xwayland\"" <<<"$tree" && grep -q "native\"" <<<"$tree" || fail "the test windows did not appear within 90 s"
 kill -0 "$vesmar_pid" 2>/dev/null || fail "vesmar ended early"
 
+# Each window's time of focus as counted here, in milliseconds, from one switch to the next.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 sway '[title="native$"] focus'
+t0=$(now_ms)
 sleep 9
 sway '[title="xwayland$"] focus'
+t1=$(now_ms)
 sleep 9
 sway '[title="native$"] focus'
+t2=$(now_ms)
 sleep 6
 
+t3=$(now_ms)
 if [ "$compositor_dies" = 1 ]; then
   kill -TERM "$sway_pid"
   for _ in $(seq 300); do kill -0 "$vesmar_pid" 2>/dev/null || break; sleep 0.1; done
@@ -155,20 +164,23 @@ fi
 
 "$report" --log-dir "$home/Documents/Vesmar/Log" --date "$day" --format json today \
   >"$scratch/report.json"
-python3 - "$scratch/report.json" "$native_title" "$x_title" <<'PY'
+python3 - "$scratch/report.json" "$native_title" "$x_title" $((t1 - t0 + t3 - t2)) $((t2 - t1)) <<'PY'
 import json, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 native, x = sys.argv[2], sys.argv[3]
+native_s, x_s = int(sys.argv[4]) // 1000, int(sys.argv[5]) // 1000
 captions = {e["key"]: e["seconds"] for e in report["caption"]["entries"]}
 names = {e["key"]: e["seconds"] for e in report["filename"]["entries"]}
 print("captions:", captions)
 print("programs:", names)
+print(f"focus counted: native {native_s} s, XWayland {x_s} s")
 errors = []
-# 15 s and 9 s of focus, credited 3 s a tick; a tick more or less either way.
-if not 9 <= captions.get(native, 0) <= 24:
-    errors.append(f"native window credited {captions.get(native, 0)} s")
-if not 6 <= captions.get(x, 0) <= 15:
-    errors.append(f"XWayland window credited {captions.get(x, 0)} s")
+# About 15 s and 9 s of focus, as counted above, credited 3 s a tick: a tick more for each time
+# a window got the focus (a tick at each end), and up to two less (the switches take a moment).
+for key, what, focused, periods in ((native, "native", native_s, 2), (x, "XWayland", x_s, 1)):
+    got = captions.get(key, 0)
+    if not focused - 6 <= got <= focused + 3 * periods:
+        errors.append(f"{what} window credited {got} s for {focused} s of focus")
 both = captions.get(native, 0) + captions.get(x, 0)
 if names.get("vesmar_test_window", 0) < both:
     errors.append("the windows' time is not all under vesmar_test_window")

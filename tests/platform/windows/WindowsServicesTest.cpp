@@ -196,15 +196,29 @@ TEST(WindowsPresenceTest, TheWindowsMessagesSetLockAndSleep) {
     }
 }
 
+// A real input: a Shift key pressed and let go, which types nothing anywhere.
+void PressShift() {
+    INPUT keys[2] = {};
+    keys[0].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = VK_SHIFT;
+    keys[1] = keys[0];
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(::SendInput(2, keys, sizeof(INPUT)), 2u);
+}
+
 TEST(WindowsPresenceTest, IdleTimeIsSinceTheLastInput) {
+    // Time passes without input (a test machine has none): the idle time grows with it.
+    PressShift();
+    ::Sleep(300);
     const auto idle = MillisecondsSinceInput();
     ASSERT_TRUE(idle.has_value());
-    EXPECT_GE(*idle, 0);
-    // Time passes without input (a test machine has none).
-    ::Sleep(50);
-    const auto later = MillisecondsSinceInput();
-    ASSERT_TRUE(later.has_value());
-    EXPECT_GE(*later, *idle);
+    EXPECT_GE(*idle, 250) << "the clock's step is a few tens of milliseconds at most";
+    // A key: the idle time starts again from it.
+    PressShift();
+    const auto after = MillisecondsSinceInput();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_LT(*after, 100);
+    EXPECT_LT(*after, *idle);
 }
 
 TEST(WindowsSystemTest, ThisSystemHandsOutTheWindowsServices) {
