@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ipc/LineReader.h"
 #include "platform/ipc/UnixStream.h"
@@ -50,8 +51,8 @@ void BM_TakeBacklog(benchmark::State& state) {
     CFakeEventPeer events;
     CFakeSocketServer server(folder.path() + "/events.sock",
                              [&events](CFakePeer& peer) { events.Set(peer); });
-    std::string error;
-    std::unique_ptr<CUnixStream> stream = CUnixStream::Connect(server.path(), error);
+    auto connected = CUnixStream::Connect(server.path());
+    std::unique_ptr<CUnixStream> stream = connected ? std::move(connected.value()) : nullptr;
     CFakePeer* peer = stream ? events.Get() : nullptr;
     if (peer == nullptr || !peer->HoldUnread(int(2 * backlog.size()))) {
         state.SkipWithError("the socket cannot hold the backlog unread (not root)");

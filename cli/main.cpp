@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "appcore/SettingsFile.h"
 #include "cli/ReportCommand.h"
 #include "platform/MemoryRelease.h"
 #include "platform/SystemServices.h"

@@ -8,8 +8,9 @@
 
 #include "platform/Clock.h"
 #include "recording/UsageTable.h"
-#include "report/PeriodStats.h"
+#include "report/Period.h"
 #include "report/ReportModel.h"
+#include "report/ReportTitle.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 

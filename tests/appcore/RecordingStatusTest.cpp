@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "appcore/RecordingSession.h"
+#include "platform/Logger.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
@@ -34,7 +35,7 @@ TEST(RecordingStatusTest, FollowsTheSessionFromStartToFinish) {
     FakeMessageSink messages;
     FakePresence presence;
     presence.reading.msSinceInput = 0;
-    CRecordingSession session({clock, windows, processes, folders, files, messages},
+    CRecordingSession session({clock, windows, processes, folders, files, messages, StderrLogger()},
                               [](std::u16string_view) {});
     session.UsePresence(&presence, nullptr);
     EXPECT_EQ(session.Status(), RecordingStatus{});

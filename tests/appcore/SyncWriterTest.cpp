@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "appcore/RecordingSession.h"
+#include "platform/Logger.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
@@ -42,8 +43,9 @@ class SyncReadOnlyFiles : public IFileSystem {
         return m_files.ReplaceWholeFile(path, content);
     }
     FileResult AppendToFile(const std::u16string& path, std::span<const std::byte> content,
-                            std::optional<std::uint64_t> cutTo) override {
-        return m_files.AppendToFile(path, content, cutTo);
+                            std::optional<std::uint64_t> cutTo,
+                            const std::optional<FileMark>& expected, FileMark* marked) override {
+        return m_files.AppendToFile(path, content, cutTo, expected, marked);
     }
     void CreateFolder(const std::u16string& path) override {
         if (!syncReadOnly || !path.starts_with(u"/sync/")) m_files.CreateFolder(path);
@@ -77,7 +79,8 @@ class SyncSessionTest : public ::testing::Test {
         m_processes.names[7] = u"libreoffice";
         m_files.files[kConf] = Bytes("[sync]\nfolder = /sync\n");
         m_session = std::make_unique<CRecordingSession>(
-            RecordingServices{m_clock, m_windows, m_processes, m_folders, m_io, m_shown},
+            RecordingServices{m_clock, m_windows, m_processes, m_folders, m_io, m_shown,
+                              StderrLogger()},
             [this](std::u16string_view text) { m_logged.emplace_back(text); });
         m_session->UseSettingsFile(kConf);
         m_session->UseHostName(u"desk");

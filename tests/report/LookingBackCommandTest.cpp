@@ -10,7 +10,7 @@
 
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "report/cli/ReportCommand.h"
+#include "cli/ReportCommand.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 #include "tests/report/RecordingFileSystem.h"

@@ -13,7 +13,7 @@
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "report/cli/ReportCommand.h"
+#include "cli/ReportCommand.h"
 #include "storage/SyncFolder.h"
 
 namespace vesmar {

@@ -8,22 +8,22 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace vesmar::testing {
+namespace vesmar::test_support {
 
 inline bool RunningInCi() {
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::string_view(ci) == "true";
 }
 
-}  // namespace vesmar::testing
+}  // namespace vesmar::test_support
 
 // Skips the test, or fails it in CI, with what is missing streamed after it (on a line of its
 // own); like GTEST_SKIP, it returns from the function:
 //   if (!found) VESMAR_SKIP_UNLESS_CI() << "no dbus-daemon";
 #define VESMAR_SKIP_UNLESS_CI()                                                                \
-    return GTEST_MESSAGE_(::vesmar::testing::RunningInCi()                                     \
+    return GTEST_MESSAGE_(::vesmar::test_support::RunningInCi()                                \
                               ? "missing in CI (CI=true), which must have it"                  \
                               : "skipped: missing on this machine (in CI, CI=true, it fails)", \
-                          ::vesmar::testing::RunningInCi()                                     \
+                          ::vesmar::test_support::RunningInCi()                                \
                               ? ::testing::TestPartResult::kFatalFailure                       \
                               : ::testing::TestPartResult::kSkip)
