@@ -151,8 +151,12 @@ void CVesmarDlg::OnDocumentClick(const QString& sourceId) {
 void CVesmarDlg::OnDayStat(const CPageElement&) {
     const CDayCycle* cycle = m_recorder.dayCycle();
     if (cycle == nullptr) return;
+    // The ticks held back while the away threshold decides show as credited: the click that
+    // asked for the view is input, which credits them at the next tick.
+    UsageTablePair tables;
+    cycle->CopyTablesWithHeld(tables);
     m_view.ShowReport(
-        TodayReport(cycle->captions(), cycle->filenames(), cycle->current(), m_services.clock));
+        TodayReport(tables.caption, tables.program, cycle->current(), m_services.clock));
 }
 
 void CVesmarDlg::OnPeriodStat(const CPageElement& element) {

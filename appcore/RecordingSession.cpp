@@ -29,6 +29,8 @@ void CRecordingSession::Start() {
         std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler,
                                     PresenceSources{m_pPresence, m_pUptime, m_pTimeline.get()});
     m_pDayCycle->Start();
+    m_pHeld = std::make_unique<CHeldTicksFile>(m_services.files, m_strLogDir);
+    m_pDayCycle->ResumeHeld(m_pHeld->Read());
 }
 
 void CRecordingSession::ReloadSettings() {
@@ -44,7 +46,12 @@ void CRecordingSession::Tick(int elapseMs) {
 
 bool CRecordingSession::Save(SaveOrigin origin) {
     if (!m_pDayCycle) return true;
-    const bool saved = m_saveMessages.RunSave(origin, [this] { return m_pDayCycle->SaveNow(); });
+    const bool saved = m_saveMessages.RunSave(origin, [this] {
+        // The held ticks go first: a kill between the two writes then loses what was decided
+        // since the last save, as any kill does, instead of counting it twice.
+        if (!m_pDayCycle->busy()) WriteHeld();
+        return m_pDayCycle->SaveNow();
+    });
     TellTimelineFailure();
     return saved;
 }
@@ -59,6 +66,15 @@ bool CRecordingSession::Finish() {
     if (!Save(SaveOrigin::kUser)) return false;
     m_bFinished = true;
     return true;
+}
+
+void CRecordingSession::WriteHeld() {
+    const FileResult result = m_pHeld->Write(m_pDayCycle->HeldRuns());
+    if (result.ok() || m_bHeldFailureTold) return;
+    // Said once: a kill would then lose the held ticks, nothing else.
+    m_bHeldFailureTold = true;
+    StderrLogger().Warn("Could not write the held ticks to " + ToUtf8(m_pHeld->path()) +
+                        "; a kill loses the time held back while the away threshold decides");
 }
 
 void CRecordingSession::TellTimelineFailure() {

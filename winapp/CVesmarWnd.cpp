@@ -200,8 +200,11 @@ void CVesmarWnd::OnCellClicked(int id) {
 void CVesmarWnd::OnDayStat() {
     const CDayCycle* cycle = m_recorder.dayCycle();
     if (cycle == nullptr) return;
-    m_pane.ShowReport(
-        TodayReport(cycle->captions(), cycle->filenames(), cycle->current(), m_clock));
+    // The ticks held back while the away threshold decides show as credited: the click that
+    // asked for the view is input, which credits them at the next tick.
+    UsageTablePair tables;
+    cycle->CopyTablesWithHeld(tables);
+    m_pane.ShowReport(TodayReport(tables.caption, tables.program, cycle->current(), m_clock));
 }
 
 void CVesmarWnd::OnPeriodStat(std::u16string_view element) {
