@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -15,20 +16,33 @@
 
 namespace vesmar {
 
-CReportView::CReportView(QWidget& window)
-    : m_window(window),
-      m_pProfile(std::make_unique<QWebEngineProfile>()),  // off the record: nothing on disk
-      m_pBrowser(new QWebEngineView(&window)),
-      m_pPage(NewPage()),
-      m_pSchemeHandler(new CVesmarSchemeHandler(m_pProfile.get())) {
+CReportView::CReportView(QWidget& window) : m_window(window), m_pHost(new QWidget(&window)) {
+    auto* layout = new QVBoxLayout(m_pHost);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CReportView::CreateBrowser() {
+    // The first profile starts the web engine and its processes: a window started minimised
+    // (at login, most days never opened) does without them until it is shown.
+    m_pProfile = std::make_unique<QWebEngineProfile>();  // off the record: nothing on disk
+    m_pBrowser = new QWebEngineView(m_pHost);
+    m_pSchemeHandler = new CVesmarSchemeHandler(m_pProfile.get());
+    m_pSchemeHandler->SetShownChartQueries(m_shownChartQueries);
     m_pProfile->installUrlSchemeHandler(kVesmarScheme, m_pSchemeHandler);
     // The page names Arial and "Arial Black". Arial has a metric twin among the package's
     // dependencies; "Arial Black" has none on Linux, and a face the system lacks would fall
     // back to the engine's serif default, so it falls back to Arial instead.
     m_pProfile->settings()->setFontFamily(QWebEngineSettings::StandardFont,
                                           QStringLiteral("Arial"));
+    m_pPage = NewPage();
     m_pBrowser->setPage(m_pPage);
     m_pBrowser->setAcceptDrops(false);
+    // The browser's own menu would offer Reload and Back; the window's menu takes its place.
+    m_pBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pBrowser, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit contextMenuRequested(m_pBrowser->mapToGlobal(pos)); });
+    m_pHost->layout()->addWidget(m_pBrowser);
+    if (m_bLoadWanted) m_pBrowser->setUrl(PageUrl());
 }
 
 CReportView::~CReportView() {
@@ -39,7 +53,10 @@ CReportView::~CReportView() {
     m_pSparePage = nullptr;
 }
 
-void CReportView::Load() { m_pBrowser->setUrl(PageUrl()); }
+void CReportView::Load() {
+    m_bLoadWanted = true;
+    if (m_pBrowser != nullptr) m_pBrowser->setUrl(PageUrl());
+}
 
 void CReportView::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_nDiscardTimerID || m_nDiscardTimerID == 0) return;
@@ -49,13 +66,18 @@ void CReportView::timerEvent(QTimerEvent* event) {
 }
 
 void CReportView::OnWindowMinimised() {
+    if (m_pBrowser == nullptr) return;
     if (m_nDiscardTimerID == 0) m_nDiscardTimerID = startTimer(m_nDiscardPageMs);
 }
 
 void CReportView::OnWindowShown() {
     if (m_nDiscardTimerID != 0) killTimer(m_nDiscardTimerID);
     m_nDiscardTimerID = 0;
-    if (m_pPage == nullptr) CreatePage();
+    if (m_pBrowser == nullptr) {
+        CreateBrowser();
+    } else if (m_pPage == nullptr) {
+        CreatePage();
+    }
 }
 
 CReportPage* CReportView::NewPage() {
@@ -160,7 +182,8 @@ void CReportView::ShowReport(const ReportModel& report) {
     QStringList queries;
     for (const ReportTableData* table : {&report.captions, &report.filenames})
         queries << QString::fromStdU16String(PieChartQuery(table->slices));
-    m_pSchemeHandler->SetShownChartQueries(queries);
+    m_shownChartQueries = queries;
+    if (m_pSchemeHandler != nullptr) m_pSchemeHandler->SetShownChartQueries(queries);
 
     if (leavingBigView && m_pPage != nullptr) {
         CreatePage();

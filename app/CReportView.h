@@ -1,11 +1,15 @@
-// The report page's life in the window's browser view: it creates the page and loads it, keeps a
-// spare page for after a big view, drops the page while the window stays minimised and builds it
-// again with the view it showed, gives the memory back once a page is gone, sends a big view's
-// rows in steps, and tells the scheme handler the chart queries of the view shown.
+// The report page's life in the window's browser view: it creates the view, the web engine
+// and the page when the window is first shown (a window started minimised starts no web engine
+// process until then), loads the page, keeps a spare page for after a big view, drops the page
+// while the window stays minimised and builds it again with the view it showed, gives the memory
+// back once a page is gone, sends a big view's rows in steps, and tells the scheme handler the
+// chart queries of the view shown.
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -39,13 +43,13 @@ class CReportView : public QObject {
     // The rows of each pane in the first step: more than a screen holds.
     static constexpr std::size_t kFirstStepRows = 60;
 
-    // The browser view becomes a child of window, which places it.
+    // The area of the browser view (host()) becomes a child of window, which places it.
     explicit CReportView(QWidget& window);
     ~CReportView() override;
     CReportView(const CReportView&) = delete;
     CReportView& operator=(const CReportView&) = delete;
 
-    // Starts loading the page.
+    // Starts loading the page, or has it loaded once the browser view is made.
     void Load();
 
     // Shows this view, its panes written from it: now when the page listens, else as soon as it
@@ -55,8 +59,8 @@ class CReportView : public QObject {
     // Replaces the inner HTML of the page element with this id; no such element, no effect.
     void SetElementHtml(const QString& id, const QString& html);
 
-    // The window was minimised (the page is dropped after a while) or shown again (the page
-    // comes back).
+    // The window was minimised (the page is dropped after a while) or shown (the browser view
+    // is made the first time; the page comes back).
     void OnWindowMinimised();
     void OnWindowShown();
 
@@ -65,6 +69,9 @@ class CReportView : public QObject {
     // True while rows of the view shown are still on their way to the page.
     bool rowsPending() const { return !m_pendingRows.empty(); }
 
+    // Where the browser view goes, from the start.
+    QWidget* host() const { return m_pHost; }
+    // Nothing until the window is first shown.
     QWebEngineView* browser() const { return m_pBrowser; }
     // Nothing while the page is dropped (the window minimised for a while).
     CReportPage* page() const { return m_pPage; }
@@ -75,6 +82,8 @@ class CReportView : public QObject {
     void pageReady();
     // The shown page was clicked; sourceId is the id of the element clicked, empty when none.
     void documentClicked(const QString& sourceId);
+    // The browser view's context menu was asked for at this point of the screen.
+    void contextMenuRequested(const QPoint& globalPos);
 
   protected:
     void timerEvent(QTimerEvent* event) override;
@@ -89,17 +98,21 @@ class CReportView : public QObject {
     // The view shown is big enough to come in steps and to need a fresh page after it.
     bool BigViewShown() const;
     void PrepareSparePage();
+    void CreateBrowser();
     void CreatePage();
     void DiscardPage();
     void ReleaseMemorySoon();
 
     QWidget& m_window;
-    // The profile outlives the page; the destructor deletes the view (and with it the page)
-    // before the profile.
+    QWidget* m_pHost;  // child of m_window
+    // Made when the window is first shown. The profile outlives the page; the destructor deletes
+    // the view (and with it the page) before the profile.
     std::unique_ptr<QWebEngineProfile> m_pProfile;
-    QWebEngineView* m_pBrowser;              // child of m_window
-    CReportPage* m_pPage;                    // child of m_pBrowser
-    CVesmarSchemeHandler* m_pSchemeHandler;  // owned by the profile
+    QWebEngineView* m_pBrowser = nullptr;              // child of m_pHost
+    CReportPage* m_pPage = nullptr;                    // child of m_pBrowser
+    CVesmarSchemeHandler* m_pSchemeHandler = nullptr;  // owned by the profile
+    bool m_bLoadWanted = false;
+    QStringList m_shownChartQueries;
     bool m_bPageReady = false;
     // A page loaded while a big view is shown, to take over when the view is left.
     CReportPage* m_pSparePage = nullptr;  // child of m_pBrowser

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 #include <utility>
 
 #include "app/CAboutDlg.h"
@@ -67,17 +66,14 @@ CVesmarDlg::CVesmarDlg(const CVesmarServices& services, CRecorder& recorder, QWi
     setWindowTitle(QStringLiteral("Logging Application Time"));
     setFont(DialogFont());
 
-    QWebEngineView* browser = m_view.browser();
-    // The browser's own menu would offer Reload and Back; the window's menu takes its place.
-    browser->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(browser, &QWidget::customContextMenuRequested, this,
-            [this, browser](const QPoint& pos) { m_menu.Popup(browser->mapToGlobal(pos)); });
+    connect(&m_view, &CReportView::contextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu.Popup(pos); });
     connect(&m_menu, &CWindowMenu::commandChosen, this, &CVesmarDlg::OnSysCommand);
     connect(&m_view, &CReportView::documentClicked, this, &CVesmarDlg::OnDocumentClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser);
+    layout->addWidget(m_view.host());
     m_pNote->setContentsMargins(6, 3, 6, 3);
     m_pNote->hide();
     layout->addWidget(m_pNote);
@@ -151,6 +147,12 @@ void CVesmarDlg::DefaultSysCommand(unsigned nID) {
         default:
             break;
     }
+}
+
+void CVesmarDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown minimised (at login), the view waits until the window is restored.
+    if (!isMinimized()) m_view.OnWindowShown();
 }
 
 void CVesmarDlg::changeEvent(QEvent* event) {

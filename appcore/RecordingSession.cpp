@@ -29,6 +29,8 @@ void CRecordingSession::Start() {
         std::make_unique<CDayCycle>(m_services.clock, *m_pStore, m_sampler,
                                     PresenceSources{m_pPresence, m_pUptime, m_pTimeline.get()});
     m_pDayCycle->Start();
+    m_pHeld = std::make_unique<CHeldTicksFile>(m_services.files, m_strLogDir);
+    m_pDayCycle->ResumeHeld(m_pHeld->Read());
 
     // This machine's own machine.ini: where the system keeps it, else beside the settings file.
     std::optional<std::u16string> identity = m_services.folders.MachineIdentityFile();
@@ -52,6 +54,9 @@ void CRecordingSession::Tick(int elapseMs) {
 bool CRecordingSession::Save(SaveOrigin origin) {
     if (!m_pDayCycle) return true;
     const bool saved = m_saveMessages.RunSave(origin, [this] {
+        // The held ticks go first: a kill between the two writes then loses what was decided
+        // since the last save, as any kill does, instead of counting it twice.
+        if (!m_pDayCycle->busy()) WriteHeld();
         if (!m_pDayCycle->SaveNow()) return false;
         // The copy in the sync folder follows the save; its failure is told as a save's is.
         if (const auto message = m_pSync->AfterSave(m_pDayCycle->lastSave()))
@@ -72,6 +77,15 @@ bool CRecordingSession::Finish() {
     if (!Save(SaveOrigin::kUser)) return false;
     m_bFinished = true;
     return true;
+}
+
+void CRecordingSession::WriteHeld() {
+    const FileResult result = m_pHeld->Write(m_pDayCycle->HeldRuns());
+    if (result.ok() || m_bHeldFailureTold) return;
+    // Said once: a kill would then lose the held ticks, nothing else.
+    m_bHeldFailureTold = true;
+    m_services.log.Warn("Could not write the held ticks to " + ToUtf8(m_pHeld->path()) +
+                        "; a kill loses the time held back while the away threshold decides");
 }
 
 void CRecordingSession::TellTimelineFailure() {

@@ -26,6 +26,7 @@
 #include "recording/DayCycle.h"
 #include "storage/DailyLogFile.h"
 #include "storage/DailyLogStore.h"
+#include "storage/HeldTicksFile.h"
 #include "storage/LogLocation.h"
 #include "storage/TimelineWriter.h"
 
@@ -71,8 +72,9 @@ class CRecordingSession {
 
     // In order: the log folder (and the leftovers of killed saves removed from it), the files
     // and store the tables are saved to and loaded from, the timeline, and the day cycle, which
-    // loads today's files into its two tables. The settings are not read yet: the caller reads
-    // them once it watches the file, so that no change falls between. Call once.
+    // loads today's files into its two tables and takes up the ticks a killed run held back
+    // (the held-ticks file), for its first tick to decide. The settings are not read yet: the
+    // caller reads them once it watches the file, so that no change falls between. Call once.
     void Start();
 
     // Reads the settings file and applies it; what is wrong in it goes to the log.
@@ -81,7 +83,8 @@ class CRecordingSession {
     // One sampling tick of elapseMs. Nothing before Start or after Finish.
     void Tick(int elapseMs);
 
-    // Saves the tables through the day cycle, its messages marked with who asked. True when
+    // Saves the tables through the day cycle, its messages marked with who asked, after the
+    // ticks held back so far to the held-ticks file. True when
     // there is nothing to save yet or the save ran; false while an earlier one waits on a box.
     bool Save(SaveOrigin origin);
 
@@ -114,6 +117,8 @@ class CRecordingSession {
     // A timeline that could not be written, and a foreign file moved out of its place, are each
     // said once in the log; the totals are unaffected.
     void TellTimelineFailure();
+    // Stores the ticks held back now in the held-ticks file; a failure is said once on stderr.
+    void WriteHeld();
 
     RecordingServices m_services;
     CActivitySampler m_sampler;
@@ -129,10 +134,12 @@ class CRecordingSession {
     std::unique_ptr<CDailyLogFiles> m_pLogFiles;
     std::unique_ptr<CDailyLogStore> m_pStore;
     std::unique_ptr<CTimelineWriter> m_pTimeline;
+    std::unique_ptr<CHeldTicksFile> m_pHeld;
     std::unique_ptr<CDayCycle> m_pDayCycle;  // holds the live tables, m_tCurrent, m_tLastSave
     std::unique_ptr<CSyncWriter> m_pSync;
     bool m_bTimelineFailureTold = false;
     bool m_bTimelineMoveTold = false;
+    bool m_bHeldFailureTold = false;
     bool m_bFinished = false;
 };
 

@@ -29,7 +29,11 @@ std::optional<ReportModel> CReportViews::ShowCurrent(Period period) {
     if (cycle == nullptr) return std::nullopt;
     if (period == Period::kDay) {
         m_shown = {period, Today().value_or(LocalTime{}), true};
-        return TodayReport(cycle->captions(), cycle->filenames(), cycle->current(), m_clock);
+        // The ticks held back while the away threshold decides show as credited: the click that
+        // asked for the view is input, which credits them at the next tick.
+        UsageTablePair tables;
+        cycle->CopyTablesWithHeld(tables);
+        return TodayReport(tables.caption, tables.program, cycle->current(), m_clock);
     }
     m_session.Save(SaveOrigin::kUser);
     m_shown = {period, Today().value_or(LocalTime{}), true};

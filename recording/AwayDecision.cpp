@@ -32,6 +32,22 @@ TickVerdict DecideTick(const std::optional<PresenceReading>& reading, std::int32
     return idle >= thresholdMs ? TickVerdict::kAway : TickVerdict::kHold;
 }
 
+TickVerdict DecideEarlierHeld(const std::optional<PresenceReading>& reading, std::int64_t heldForMs,
+                              int awayAfterMinutes) {
+    if (!reading) return TickVerdict::kCredit;
+    if (reading->suspending || reading->locked) return TickVerdict::kAway;
+    if (awayAfterMinutes <= 0 || reading->idleInhibited || !reading->msSinceInput) {
+        return TickVerdict::kCredit;
+    }
+    const std::int64_t idle = *reading->msSinceInput;
+    const std::int64_t thresholdMs = static_cast<std::int64_t>(awayAfterMinutes) * 60 * 1000;
+    if (idle < heldForMs) {
+        // Input came after they began: in time, or too late to know.
+        return heldForMs - idle < thresholdMs ? TickVerdict::kCredit : TickVerdict::kAway;
+    }
+    return heldForMs >= thresholdMs ? TickVerdict::kAway : TickVerdict::kHold;
+}
+
 TickObservation CPresenceTracker::Observe(std::int32_t elapseMs, int awayAfterMinutes) {
     TickObservation observation;
     std::optional<PresenceReading> reading;
@@ -54,6 +70,7 @@ TickObservation CPresenceTracker::Observe(std::int32_t elapseMs, int awayAfterMi
         m_lastUptime = now;
     }
     observation.verdict = DecideTick(reading, elapseMs, awayAfterMinutes);
+    observation.reading = reading;
     return observation;
 }
 

@@ -45,6 +45,15 @@ enum class TickVerdict {
 TickVerdict DecideTick(const std::optional<PresenceReading>& reading, std::int32_t elapseMs,
                        int awayAfterMinutes);
 
+// The verdict on ticks held back when the program last ended without deciding them (it was
+// killed), heldForMs after the start of the first of them, given what the desktop says at the
+// first tick of the next run. kCredit when input came less than the threshold after they began
+// (the threshold was not reached) or nothing tells; kAway when it was reached, or when the input
+// came later (whether there was input in between is not known, and time is never made up);
+// kHold while no input came since and the threshold is not reached yet.
+TickVerdict DecideEarlierHeld(const std::optional<PresenceReading>& reading, std::int64_t heldForMs,
+                              int awayAfterMinutes);
+
 // Sleeps shorter than this are taken for the two clocks being read a moment apart.
 inline constexpr std::int64_t kMinSleepMs = 1000;
 
@@ -54,6 +63,8 @@ struct TickObservation {
     // announced), for sleptMs by the clocks (0 when only the announcement tells).
     bool slept = false;
     std::int64_t sleptMs = 0;
+    // What the desktop said, when there is a presence source.
+    std::optional<PresenceReading> reading;
 };
 
 class CPresenceTracker {

@@ -1,6 +1,7 @@
 #include "recording/DayCycle.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace vesmar {
@@ -51,6 +52,22 @@ void CDayCycle::OnTimer(std::int32_t elapseMs) {
     TimeValue start = TickStart(now, elapseMs, seen.slept);
     m_tLastTick = now;
     m_lastVerdict = seen.verdict;
+    if (m_bDecideResumed) {
+        m_bDecideResumed = false;
+        if (!m_runs.empty() && !m_runs.front().decided) {
+            const std::int64_t heldForMs = (now - m_runs.front().start) * 1000;
+            switch (DecideEarlierHeld(seen.reading, heldForMs, m_nAwayAfterMinutes)) {
+                case TickVerdict::kCredit:
+                    ResolveHeld(PresenceState::kActive);
+                    break;
+                case TickVerdict::kHold:
+                    break;
+                default:
+                    ResolveHeld(PresenceState::kAway);
+                    break;
+            }
+        }
+    }
     if (seen.slept) {
         // Whoever closed the lid left: what was held is away. The tick that ends the sleep keeps
         // at most its own length, the rest of its period was asleep.
@@ -98,6 +115,34 @@ void CDayCycle::OnTimer(std::int32_t elapseMs) {
 void CDayCycle::CommitHeld() {
     ResolveHeld(PresenceState::kActive);
     if (!busy()) Drain();
+}
+
+std::vector<HeldRun> CDayCycle::HeldRuns() const {
+    std::vector<HeldRun> held;
+    for (const Run& run : m_runs) {
+        if (!run.decided) held.push_back(HeldRun{run.start, run.end, run.seconds, run.window});
+    }
+    return held;
+}
+
+void CDayCycle::ResumeHeld(const std::vector<HeldRun>& runs) {
+    TimeValue last = std::numeric_limits<TimeValue>::min();
+    for (const HeldRun& held : runs) {
+        if (held.start < last || held.end < held.start || held.end > m_tCurrent) continue;
+        last = held.end;
+        Push(Run{held.start, held.end, held.seconds, held.window, PresenceState::kActive, false});
+        m_bDecideResumed = true;
+    }
+}
+
+void CDayCycle::CopyTablesWithHeld(UsageTablePair& tables) const {
+    for (const auto& [key, seconds] : m_tables.caption.entries()) tables.caption.Add(key, seconds);
+    for (const auto& [key, seconds] : m_tables.program.entries()) tables.program.Add(key, seconds);
+    for (const Run& run : m_runs) {
+        if (run.decided || !run.window || !SameDate(run.end, m_tLastSave)) continue;
+        tables.caption.Add(run.window->caption, run.seconds);
+        tables.program.Add(run.window->program, run.seconds);
+    }
 }
 
 void CDayCycle::SetAwayAfterMinutes(int minutes) {

@@ -9,11 +9,14 @@
 // ever has to be taken back from a file already written, across midnight included. The cost is
 // that the live tables lag behind by the held ticks while the user reads without touching
 // anything; the held ticks are a few runs, one per focused window, whatever the threshold.
+// HeldRuns lets the program store them at each save, and ResumeHeld hands those of a killed run
+// to the next, whose first tick decides them as the threshold would have.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Presence.h"
@@ -36,6 +39,17 @@ class IDayStore {
     // Merges the files of t's local date into the tables, Caption first; a missing file adds
     // nothing and says nothing. May show messages.
     virtual void LoadDay(UsageTablePair& tables, TimeValue t) = 0;
+};
+
+// A stretch of ticks held back, not yet credited nor away: one focused window (or none) on one
+// date. Kept across a kill so that the next run can decide it.
+struct HeldRun {
+    TimeValue start = 0;
+    TimeValue end = 0;
+    std::int64_t seconds = 0;  // what its ticks credit if they count
+    std::optional<WindowKeys> window;
+
+    bool operator==(const HeldRun&) const = default;
 };
 
 // What the cycle may ask and tell besides the window system. Each may be null: without a presence
@@ -72,6 +86,18 @@ class CDayCycle {
     // Credits the ticks held back since the last input, as when input came back. For the end of
     // recording, before the last save: the threshold was not reached, so they count.
     void CommitHeld();
+
+    // The ticks held back now, in time order.
+    std::vector<HeldRun> HeldRuns() const;
+
+    // After Start, before the first tick: the runs a killed run held back. They are held again
+    // and the first tick decides them by DecideEarlierHeld; runs that are not in time order, or
+    // run past now, are left out.
+    void ResumeHeld(const std::vector<HeldRun>& runs);
+
+    // Fills the empty tables with the live ones and the held ticks of their date, as the live
+    // ones would be if input came now.
+    void CopyTablesWithHeld(UsageTablePair& tables) const;
 
     // Minutes without input before time is away: 0 (off) or 1..60. Turning it off credits what
     // is held.
@@ -127,8 +153,9 @@ class CDayCycle {
     int m_nAwayAfterMinutes = kDefaultAwayAfterMinutes;
     TickVerdict m_lastVerdict = TickVerdict::kCredit;
     std::deque<Run> m_runs;
-    bool m_bSaving = false;        // a save of the tables' own date (checkpoint, view, exit)
-    bool m_bChangingDate = false;  // the start's load, or a change of date's save and load
+    bool m_bDecideResumed = false;  // the first tick decides the runs of a killed run
+    bool m_bSaving = false;         // a save of the tables' own date (checkpoint, view, exit)
+    bool m_bChangingDate = false;   // the start's load, or a change of date's save and load
 };
 
 }  // namespace vesmar

@@ -1,6 +1,7 @@
 #include "platform/windows/WindowsPresence.h"
 
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <powrprof.h>
 #include <wtsapi32.h>
 
 namespace vesmar {
@@ -15,9 +16,25 @@ std::optional<std::int64_t> MillisecondsSinceInput() {
     return static_cast<std::int64_t>(static_cast<DWORD>(now - last.dwTime));
 }
 
+std::optional<EXECUTION_STATE> SystemExecutionStateNow() {
+    EXECUTION_STATE state = 0;
+    const LONG status =
+        ::CallNtPowerInformation(SystemExecutionState, nullptr, 0, &state, sizeof state);
+    if (status != 0) return std::nullopt;
+    return state;
+}
+
+bool DisplayKeptOn() {
+    // What keeps the display from turning off (a player's SetThreadExecutionState or display
+    // power request) also keeps the user's absence from counting as away.
+    const std::optional<EXECUTION_STATE> state = SystemExecutionStateNow();
+    return state && (*state & ES_DISPLAY_REQUIRED) != 0;
+}
+
 PresenceReading WindowsPresence::Read() {
     PresenceReading reading;
     reading.msSinceInput = MillisecondsSinceInput();
+    reading.idleInhibited = DisplayKeptOn();
     reading.locked = m_bLocked;
     reading.suspending = m_bSuspending;
     reading.suspendCount = m_nSuspends;

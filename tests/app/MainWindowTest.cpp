@@ -769,6 +769,32 @@ TEST_F(MainWindowTest, BigViewComesInStepsAndLeavingItRebuildsThePage) {
     EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->view().page()) == today; }));
 }
 
+TEST_F(MainWindowTest, StartedMinimisedMakesNoPageUntilShown) {
+    // As at login: the window starts minimised and most days is never opened.
+    const CVesmarServices services = Services(m_messages);
+    m_pRecorder = std::make_unique<CRecorder>(services);
+    m_pRecorder->installEventFilter(&m_timerEventsHeld);
+    auto dlg = std::make_unique<CVesmarDlg>(services, *m_pRecorder);
+    m_pRecorder->SaveWhenClosed(*dlg);
+    dlg->OnInitDialog();
+    m_pRecorder->Start();
+    dlg->showMinimized();
+    QTest::qWait(500);
+    EXPECT_EQ(dlg->view().browser(), nullptr);
+    EXPECT_EQ(dlg->view().page(), nullptr);
+    Tick();                                                   // recording goes on without a page
+    dlg->OnDayStat(CPageElement{QStringLiteral("dayStat")});  // kept for when the page comes
+    const QStringList today = Normalised(
+        RenderTodayView(Recorder().dayCycle()->captions(), Recorder().dayCycle()->filenames(),
+                        Recorder().dayCycle()->current(), m_clock));
+
+    QSignalSpy ready(&dlg->view(), &CReportView::pageReady);
+    dlg->showNormal();
+    ASSERT_TRUE(WaitUntil([&] { return dlg->view().page() != nullptr && ready.count() > 0; }))
+        << "the page did not load once the window was shown";
+    EXPECT_TRUE(WaitUntil([&] { return PaneHtml(*dlg->view().page()) == today; }));
+}
+
 TEST_F(MainWindowTest, MinimisedWindowDropsItsPageAndGetsTheViewBack) {
     WriteLog("27_03_17", "Caption", *Table({{u"Editor - notes.txt", 600}, {u"a | b", 60}}));
     auto dlg = Start();

@@ -56,6 +56,39 @@ TEST(AwayDecisionTest, VerdictPerReadingAndThreshold) {
     }
 }
 
+TEST(AwayDecisionTest, TicksHeldByAKilledRunAreDecidedAsTheThresholdWouldHave) {
+    PresenceReading inhibited = Idle(60 * kMinute);
+    inhibited.idleInhibited = true;
+    PresenceReading locked = Idle(0);
+    locked.locked = true;
+
+    struct Case {
+        const char* name;
+        std::optional<PresenceReading> reading;
+        std::int64_t heldForMs;  // since the first held tick began
+        int minutes;
+        TickVerdict verdict;
+    };
+    const Case cases[] = {
+        {"no source", std::nullopt, 10 * kMinute, 1, TickVerdict::kCredit},
+        {"idle time unknown", Idle(std::nullopt), 10 * kMinute, 1, TickVerdict::kCredit},
+        {"threshold off", Idle(60 * kMinute), 10 * kMinute, 0, TickVerdict::kCredit},
+        {"display kept on", inhibited, 10 * kMinute, 1, TickVerdict::kCredit},
+        {"locked now", locked, 10 * kMinute, 1, TickVerdict::kAway},
+        {"input came in time", Idle(20000), 70000, 1, TickVerdict::kCredit},
+        {"input came just in time", Idle(10001), 70000, 1, TickVerdict::kCredit},
+        {"input came at the threshold", Idle(10000), 70000, 1, TickVerdict::kAway},
+        {"input came late", Idle(1000), 10 * kMinute, 1, TickVerdict::kAway},
+        {"no input since, below the threshold", Idle(50000), 40000, 1, TickVerdict::kHold},
+        {"no input since, at the threshold", Idle(70000), kMinute, 1, TickVerdict::kAway},
+        {"no input since, the program down for hours", Idle(3 * 60 * kMinute), 3 * 60 * kMinute, 5,
+         TickVerdict::kAway},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecideEarlierHeld(c.reading, c.heldForMs, c.minutes), c.verdict) << c.name;
+    }
+}
+
 TEST(AwayDecisionTest, TrackerSeesASleepAsAClockGap) {
     FakeUptimeClock uptime;
     CPresenceTracker tracker(nullptr, &uptime);

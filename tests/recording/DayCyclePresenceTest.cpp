@@ -311,5 +311,105 @@ TEST_F(DayCyclePresenceTest, FilteredWindowsLeaveNoTraceInTablesFilesOrTimeline)
     EXPECT_EQ(TimelineSeconds(PresenceState::kAway), 0);
 }
 
+TEST_F(DayCyclePresenceTest, TheTodayViewShowsHeldTicksAsCredited) {
+    cycle.SetAwayAfterMinutes(1);
+    cycle.Start();
+    InputTicks(2);
+    IdleTicks(4);
+    desktop.foreground = 2;
+    IdleTicks(2);
+    EXPECT_EQ(Seconds(cycle.captions(), u"Report.odt"), 6);
+    UsageTablePair shown;
+    cycle.CopyTablesWithHeld(shown);
+    EXPECT_EQ(Seconds(shown.caption, u"Report.odt"), 18);
+    EXPECT_EQ(Seconds(shown.caption, u"Inbox"), 6);
+    EXPECT_EQ(Seconds(shown.program, u"mail"), 6);
+    ASSERT_EQ(cycle.HeldRuns().size(), 2u);
+    EXPECT_EQ(cycle.HeldRuns()[0].seconds, 12);
+    EXPECT_EQ(cycle.HeldRuns()[1].window->caption, u"Inbox");
+}
+
+// A run killed while it held ticks: the next run, on the same files, takes them up and its first
+// tick decides them as the threshold would have.
+TEST_F(DayCyclePresenceTest, TicksHeldByAKilledRunAreDecidedByTheNextRun) {
+    struct Case {
+        const char* name;
+        TimeValue downSeconds;               // between the kill and the next start
+        std::optional<std::int64_t> idleMs;  // at the next run's first tick
+        bool inputAfter;                     // a tick with input follows
+        std::int64_t credited;               // Report.odt in the next run's tables
+        PresenceState resumedAs;             // the held stretch in the next run's timeline
+    };
+    // 6 s credited and saved; 30 s held. The next run's first tick is 33 s + down after the held
+    // ticks began, and credits its own 3 s unless it is held or away.
+    const Case cases[] = {
+        {"input soon after the start", 5, 1000, false, 6 + 30 + 3, PresenceState::kActive},
+        {"no input yet, below the threshold", 5, 41000, true, 6 + 30 + 3 + 3,
+         PresenceState::kActive},
+        {"no input, down past the threshold", 120, 156000, false, 6, PresenceState::kAway},
+        {"input, but after the threshold", 120, 10000, false, 6, PresenceState::kAway},
+        {"no idle time known", 120, std::nullopt, false, 6 + 30 + 3, PresenceState::kActive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.files.clear();
+        FakeClock runClock{kMarch27 + 9 * kHour};
+        RecordingSink firstSink;
+        std::vector<HeldRun> held;
+        {
+            CDayCycle first{runClock, store, sampler,
+                            PresenceSources{&presence, nullptr, &firstSink}};
+            first.SetAwayAfterMinutes(1);
+            first.Start();
+            for (int i = 0; i < 12; ++i) {
+                runClock.Advance(kTickMs / 1000);
+                presence.reading.msSinceInput = i < 2 ? 1000 : (i - 1) * kTickMs;
+                first.OnTimer(kTickMs);
+            }
+            ASSERT_TRUE(first.SaveNow());
+            held = first.HeldRuns();
+        }  // killed: nothing more saved
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held[0].seconds, 30);
+
+        runClock.Advance(c.downSeconds);
+        RecordingSink nextSink;
+        CDayCycle next{runClock, store, sampler, PresenceSources{&presence, nullptr, &nextSink}};
+        next.SetAwayAfterMinutes(1);
+        next.Start();
+        next.ResumeHeld(held);
+        runClock.Advance(kTickMs / 1000);
+        presence.reading.msSinceInput = c.idleMs;
+        next.OnTimer(kTickMs);
+        if (c.inputAfter) {
+            runClock.Advance(kTickMs / 1000);
+            presence.reading.msSinceInput = 1000;
+            next.OnTimer(kTickMs);
+        }
+        EXPECT_EQ(Seconds(next.captions(), u"Report.odt"), c.credited);
+        EXPECT_TRUE(next.HeldRuns().empty() || !c.inputAfter);
+        ASSERT_FALSE(nextSink.pieces.empty());
+        EXPECT_EQ(nextSink.pieces.front().start, held[0].start);
+        EXPECT_EQ(nextSink.pieces.front().end, held[0].end);
+        EXPECT_EQ(nextSink.pieces.front().state, c.resumedAs);
+    }
+}
+
+TEST_F(DayCyclePresenceTest, HeldRunsOutOfOrderOrInTheFutureAreLeftOut) {
+    cycle.Start();
+    const TimeValue now = clock.Now();
+    const WindowKeys window{u"Report.odt", u"writer"};
+    cycle.ResumeHeld({{now - 60, now - 30, 30, window},
+                      {now - 90, now - 60, 30, window},  // before the one before it
+                      {now - 30, now + 30, 60, window},  // past now
+                      {now - 20, now - 10, 10, std::nullopt}});
+    const std::vector<HeldRun> kept = cycle.HeldRuns();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].start, now - 60);
+    EXPECT_EQ(kept[1].start, now - 20);
+    InputTicks(1);
+    EXPECT_EQ(Seconds(cycle.captions(), u"Report.odt"), 30 + 3);
+}
+
 }  // namespace
 }  // namespace vesmar
