@@ -9,12 +9,13 @@
 namespace vesmar {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ReportView>, 5> kViews = {{
+constexpr std::array<std::pair<std::string_view, ReportView>, 6> kViews = {{
     {"today", ReportView::kToday},
     {"week", ReportView::kWeek},
     {"7days", ReportView::kSevenDays},
     {"month", ReportView::kMonth},
     {"timeline", ReportView::kTimeline},
+    {"status", ReportView::kStatus},
 }};
 
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 4> kFormats = {{
@@ -74,8 +75,9 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             if (viewGiven) return CommandLineError{"more than one view: " + Quoted(argument)};
             const auto view = Lookup(kViews, argument);
             if (!view) {
-                return CommandLineError{"unknown view " + Quoted(argument) +
-                                        " (expected today, week, 7days, month or timeline)"};
+                return CommandLineError{
+                    "unknown view " + Quoted(argument) +
+                    " (expected today, week, 7days, month, timeline or status)"};
             }
             options.view = *view;
             viewGiven = true;
@@ -125,8 +127,13 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     }
     if (options.view == ReportView::kTimeline && options.format == ReportFormat::kHtml)
         return CommandLineError{"the timeline has no html format (expected text, csv or json)"};
+    if (options.view == ReportView::kStatus && options.format != ReportFormat::kText &&
+        options.format != ReportFormat::kJson)
+        return CommandLineError{"the status has only the text and json formats"};
+    if (options.view == ReportView::kStatus && options.date)
+        return CommandLineError{"the status is always today's; it takes no '--date'"};
     if (!viewGiven)
-        return CommandLineError{"no view given (today, week, 7days, month or timeline)"};
+        return CommandLineError{"no view given (today, week, 7days, month, timeline or status)"};
     return options;
 }
 
@@ -140,7 +147,7 @@ std::string_view ViewName(ReportView view) {
 std::string_view ReportUsage() {
     return "usage: vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] "
            "[--format html|text|csv|json]\n"
-           "                     [--chart-service URL] today|week|7days|month|timeline\n"
+           "                     [--chart-service URL] today|week|7days|month|timeline|status\n"
            "\n"
            "Prints the time recorded per window caption and per program for one view, or the\n"
            "spans of one day:\n"
@@ -151,6 +158,9 @@ std::string_view ReportUsage() {
            "  timeline  the date's spans in order, active at a window, away, locked or\n"
            "            asleep: local start and end, state, program, caption (text, csv or\n"
            "            json; csv and json add the seconds credited to the window)\n"
+           "  status    one line for a panel: today's total and whether Vesmar is recording,\n"
+           "            away, locked, asleep or paused (at most a minute behind), or not\n"
+           "            recording; json gives Waybar's {\"text\", \"tooltip\", \"class\"}\n"
            "\n"
            "  --log-dir DIR        the daily log files' folder (default: the program's own)\n"
            "  --date YYYY-MM-DD    the view's last date, local time (default: today)\n"

@@ -1,6 +1,6 @@
 // The command line of vesmar-report:
 //   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
-//                 [--chart-service URL] today|week|7days|month|timeline
+//                 [--chart-service URL] today|week|7days|month|timeline|status
 #pragma once
 
 #include <optional>
@@ -14,7 +14,7 @@
 
 namespace vesmar {
 
-enum class ReportView { kToday, kWeek, kSevenDays, kMonth, kTimeline };
+enum class ReportView { kToday, kWeek, kSevenDays, kMonth, kTimeline, kStatus };
 enum class ReportFormat { kText, kHtml, kCsv, kJson };
 
 struct ReportOptions {
@@ -32,7 +32,8 @@ struct ReportOptions {
 std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     std::span<const std::string_view> arguments);
 
-// The name the command line uses for a view: "today", "week", "7days", "month", "timeline".
+// The name the command line uses for a view: "today", "week", "7days", "month", "timeline",
+// "status".
 std::string_view ViewName(ReportView view);
 
 // The usage text printed by --help.

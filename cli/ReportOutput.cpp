@@ -37,6 +37,8 @@ std::string CsvField(std::u16string_view text) {
     return quoted;
 }
 
+}  // namespace
+
 std::string JsonString(std::u16string_view text) {
     std::string json = "\"";
     for (char c : ToUtf8(text)) {
@@ -55,6 +57,8 @@ std::string JsonString(std::u16string_view text) {
     json += '"';
     return json;
 }
+
+namespace {
 
 void WriteJsonTable(std::ostream& out, const ReportTableData& table) {
     out << "{\"totalSeconds\": " << table.totalSeconds
