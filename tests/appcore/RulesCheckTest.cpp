@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ TEST(RulesCheck, SaysWhatWouldBeRecordedAndWhichLineDecided) {
     for (const auto& c : cases) {
         const RulesCheckOutput output = CheckRules(files, kSettings, c.caption, c.program);
         EXPECT_EQ(output.out, c.line) << c.caption;
-        EXPECT_EQ(output.err, "vesmar: /home/u/.config/vesmar/rules:4: " +
-                                  std::string(output.err.substr(output.err.find(":4: ") + 4)))
+        // The one bad line, named with the file, on its own stream.
+        EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1) << output.err;
+        EXPECT_TRUE(output.err.starts_with("vesmar: /home/u/.config/vesmar/rules:4: "))
             << output.err;
-        EXPECT_NE(output.err.find("rules:4: "), std::string::npos) << output.err;
         EXPECT_NE(output.err.find("line ignored"), std::string::npos) << output.err;
     }
 }
