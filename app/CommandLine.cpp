@@ -49,6 +49,7 @@ constexpr CommandOption kOptions[] = {
      "print the session type, the window-system backend in use and why\n"
      "each other backend was not taken, then exit",
      &DesktopOptions::diagnose},
+    kTestRulesOption,
     kHelpOption,
     kVersionOption,
 };
@@ -97,7 +98,8 @@ std::vector<std::string> WithWebEngineArgument(std::span<const std::string_view>
 std::string VesmarUsage() {
     return DesktopUsage(
         "usage: vesmar [--minimized] [--verbose] [Qt options] [--webEngineArgs ARGS...]\n"
-        "       vesmar --help | --version | --diagnose\n",
+        "       vesmar --help | --version | --diagnose\n"
+        "       vesmar --test-rules CAPTION PROGRAM\n",
         kOptions,
         "Qt's own options (-platform NAME, -style NAME, -reverse, ...) work as in every Qt\n"
         "program; the web engine's follow --webEngineArgs.\n");

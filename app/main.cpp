@@ -1,5 +1,6 @@
 // vesmar: records how long the user spends in each window and program, and shows the totals.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,6 +12,9 @@
 #include "app/Diagnose.h"
 #include "app/QuietOutput.h"
 #include "app/SoftwareRendering.h"
+#include "appcore/RulesCheck.h"
+#include "appcore/SettingsFile.h"
+#include "platform/SystemServices.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> commandLine(argv, argv + argc);
@@ -31,6 +35,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.diagnose) return vesmar::RunDiagnose(vesmar::StderrLogger());
+    if (options.testRules) {
+        const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        const char* home = std::getenv("HOME");
+        const vesmar::RulesCheckOutput check =
+            vesmar::CheckRules(vesmar::ThisSystem().Files(),
+                               vesmar::SettingsPath(configHome ? configHome : "", home ? home : ""),
+                               options.testRulesWindow[0], options.testRulesWindow[1]);
+        std::fputs(check.err.c_str(), stderr);
+        std::fputs(check.out.c_str(), stdout);
+        return 0;
+    }
 
     // The application object keeps argc and argv for its whole life.
     std::vector<std::string> arguments(commandLine.begin(), commandLine.end());

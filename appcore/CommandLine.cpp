@@ -36,6 +36,17 @@ std::variant<DesktopOptions, CommandLineError> ParseDesktopArguments(
         if (known) {
             options.*(known->flag) = true;
             ++i;
+            if (known->valueCount > 0) {
+                if (arguments.size() - i < known->valueCount) {
+                    return CommandLineError{"option " + Quoted(argument) + " needs " +
+                                            std::to_string(known->valueCount) + " values"};
+                }
+                std::vector<std::string>& values = options.*(known->values);
+                values.assign(
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i + known->valueCount));
+                i += known->valueCount;
+            }
             continue;
         }
         if (other) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace vesmar {
 
@@ -32,11 +33,14 @@ struct DesktopOptions {
     bool minimized = false;  // start with the window minimised
     bool diagnose = false;   // print how the window system was chosen and end (Qt program)
     bool verbose = false;    // let the web engine's and Qt's diagnostics through (Qt program)
+    bool testRules = false;  // print what the rules would record of a window and end
+    std::vector<std::string> testRulesWindow{};  // its CAPTION and PROGRAM
 
     bool operator==(const DesktopOptions&) const = default;
 };
 
-// One option of a desktop program's command line: a flag, given whole (never with "=value").
+// One option of a desktop program's command line: a flag, given whole (never with "=value"),
+// followed by as many values as it takes, each the next argument as it is.
 struct CommandOption {
     std::string_view name;   // "--help"
     std::string_view alias;  // another spelling ("-h"), or empty
@@ -45,11 +49,22 @@ struct CommandOption {
     std::string_view listed;
     std::string_view description;
     bool DesktopOptions::*flag;
+    std::size_t valueCount = 0;
+    std::vector<std::string> DesktopOptions::*values = nullptr;  // when valueCount > 0
 };
 
 inline constexpr CommandOption kMinimizedOption{"--minimized", "", "--minimized",
                                                 "start with the window minimised",
                                                 &DesktopOptions::minimized};
+inline constexpr CommandOption kTestRulesOption{
+    "--test-rules",
+    "",
+    "--test-rules CAPTION PROGRAM",
+    "print what the rules file would let Vesmar record of a window\n"
+    "with that title and program, and exit",
+    &DesktopOptions::testRules,
+    2,
+    &DesktopOptions::testRulesWindow};
 inline constexpr CommandOption kHelpOption{"--help", "-h", "--help, -h", "print this text and exit",
                                            &DesktopOptions::help};
 inline constexpr CommandOption kVersionOption{

@@ -79,7 +79,9 @@ RulesRead LoadRulesFile(IFileSystem& files, std::u16string_view settingsPath) {
     }
 
     RulesRead defaults = ParseText(kDefaultRules, path);
-    if (read.stage == FileResult::Stage::kOpen && read.cause == FileCause::kFileNotFound) {
+    // A new user may have no settings folder yet either: the open then fails for the folder.
+    if (read.stage == FileResult::Stage::kOpen &&
+        (read.cause == FileCause::kFileNotFound || read.cause == FileCause::kBadPath)) {
         const std::size_t slash = path.find_last_of(u"/\\");
         if (slash != std::u16string::npos) files.CreateFolder(path.substr(0, slash));
         const auto bytes = std::as_bytes(std::span(kDefaultRules.data(), kDefaultRules.size()));

@@ -9,7 +9,7 @@
 namespace vesmar {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ReportView>, 10> kViews = {{
+constexpr std::array<std::pair<std::string_view, ReportView>, 11> kViews = {{
     {"today", ReportView::kToday},
     {"yesterday", ReportView::kYesterday},
     {"week", ReportView::kWeek},
@@ -20,10 +20,11 @@ constexpr std::array<std::pair<std::string_view, ReportView>, 10> kViews = {{
     {"year", ReportView::kYear},
     {"range", ReportView::kRange},
     {"timeline", ReportView::kTimeline},
+    {"status", ReportView::kStatus},
 }};
 
 constexpr std::string_view kViewList =
-    "today, yesterday, week, lastweek, 7days, month, lastmonth, year, range or timeline";
+    "today, yesterday, week, lastweek, 7days, month, lastmonth, year, range, timeline or status";
 
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 4> kFormats = {{
     {"text", ReportFormat::kText},
@@ -203,6 +204,16 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
             "'--by day' reads this machine alone; it takes no "
             "'--all-machines' or '--machine'"};
     if (auto mistake = CheckCombination(options)) return *mistake;
+    if (options.view == ReportView::kStatus && options.format != ReportFormat::kText &&
+        options.format != ReportFormat::kJson)
+        return CommandLineError{"the status has only the text and json formats"};
+    if (options.view == ReportView::kStatus && options.date)
+        return CommandLineError{"the status is always today's; it takes no '--date'"};
+    if (options.view == ReportView::kStatus &&
+        (options.allMachines || !options.machines.empty() || options.byDay))
+        return CommandLineError{
+            "the status is this machine's running program; it takes no '--all-machines', "
+            "'--machine' or '--by'"};
     return options;
 }
 
@@ -234,6 +245,9 @@ std::string_view ReportUsage() {
            "  timeline  the date's spans in order, active at a window, away, locked or\n"
            "            asleep: local start and end, state, program, caption (text, csv or\n"
            "            json; csv and json add the seconds credited to the window)\n"
+           "  status    one line for a panel: today's total and whether Vesmar is recording,\n"
+           "            away, locked, asleep or paused (at most a minute behind), or not\n"
+           "            recording; json gives Waybar's {\"text\", \"tooltip\", \"class\"}\n"
            "\n"
            "  --log-dir DIR        the daily log files' folder (default: the program's own)\n"
            "  --date YYYY-MM-DD    the date the view is counted from, local time (default:\n"

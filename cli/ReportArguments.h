@@ -2,7 +2,7 @@
 //   vesmar-report [--log-dir DIR] [--date YYYY-MM-DD] [--format html|text|csv|json]
 //                 [--chart-service URL] [--by day] [--from YYYY-MM-DD --to YYYY-MM-DD]
 //                 [--all-machines | --machine NAME ...] [--sync-folder PATH]
-//                 today|yesterday|week|lastweek|7days|month|lastmonth|year|range|timeline
+//                 today|yesterday|week|lastweek|7days|month|lastmonth|year|range|timeline|status
 #pragma once
 
 #include <optional>
@@ -27,7 +27,8 @@ enum class ReportView {
     kLastMonth,
     kYear,
     kRange,
-    kTimeline
+    kTimeline,
+    kStatus
 };
 enum class ReportFormat { kText, kHtml, kCsv, kJson };
 
@@ -53,7 +54,7 @@ std::variant<ReportOptions, CommandLineError> ParseReportArguments(
     std::span<const std::string_view> arguments);
 
 // The name the command line uses for a view: "today", "yesterday", "week", "lastweek", "7days",
-// "month", "lastmonth", "year", "range", "timeline".
+// "month", "lastmonth", "year", "range", "timeline", "status".
 std::string_view ViewName(ReportView view);
 
 // The usage text printed by --help.

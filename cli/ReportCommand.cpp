@@ -8,6 +8,7 @@
 #include "appcore/SettingsFile.h"
 #include "cli/ReportArguments.h"
 #include "cli/ReportOutput.h"
+#include "cli/StatusLine.h"
 #include "platform/MessageSink.h"
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
@@ -58,6 +59,7 @@ Period PeriodOf(ReportView view) {
         case ReportView::kYear:
             return Period::kYear;
         case ReportView::kTimeline:
+        case ReportView::kStatus:
             break;
     }
     return Period::kDay;
@@ -297,6 +299,41 @@ std::variant<MachineScope, int> FindMachines(const ReportOptions& options,
     return scope;
 }
 
+// Prints today's total (the Filename table's seconds, the same as the Caption table's) and the
+// state the timeline's last span tells. Missing files are a day with nothing recorded yet; a
+// file that cannot be used is told on standard error, and the line is printed all the same, so
+// that a panel always has something to show.
+int RunStatus(const ReportOptions& options, TimeValue now, const CLogLocation& location,
+              const ReportEnvironment& environment, std::ostream& out, std::ostream& err) {
+    StreamMessageSink messages(err);
+    CDailyLogFiles logFiles(environment.files, messages);
+    RecordList records;
+    logFiles.LoadRecords(records, location.MakeLogPath(kFilenameKind, now), kUsageTableTag,
+                         OpenFailure::kQuiet);
+    std::int64_t total = 0;
+    for (const RecordList::Record& record : records.records) total += record.seconds;
+
+    const std::u16string path = location.MakeLogPath(kTimelineKind, now);
+    std::vector<std::byte> content;
+    const FileResult read =
+        environment.files.ReadWholeFile(path, content, timelineformat::kMaxFileBytes);
+    TimelineContent timeline;
+    if (read.ok()) {
+        timeline = ParseTimeline(content);
+        if (timeline.status == TimelineContent::Status::kBadHeader)
+            err << kProgram << ToUtf8(path) << ": Header is not correct\n";
+    } else if (read.stage != FileResult::Stage::kOpen || read.cause != FileCause::kFileNotFound) {
+        err << kProgram << ToUtf8(path) << ": could not be read\n";
+    }
+
+    const PanelStatus status = StatusOfDay(total, timeline.spans, now);
+    if (options.format == ReportFormat::kJson)
+        WriteJsonStatus(out, status);
+    else
+        WriteTextStatus(out, status);
+    return kReportOk;
+}
+
 }  // namespace
 
 std::optional<TimeValue> LocalNoon(const LocalTime& date, const IClock& clock) {
@@ -354,6 +391,8 @@ int RunReport(std::span<const std::string_view> arguments, const ReportEnvironme
     }
 
     const CLogLocation location(logDir, environment.clock);
+    if (options.view == ReportView::kStatus)
+        return RunStatus(options, T, location, environment, out, err);
     if (options.view == ReportView::kTimeline)
         return RunTimeline(options, T, location, environment, out, err);
     StreamMessageSink messages(err);

@@ -45,6 +45,8 @@ bool IsControlUnit(char16_t unit) {
            (unit >= 0x2066 && unit <= 0x2069);
 }
 
+}  // namespace
+
 // A JSON string of text, exact: controls (C0, DEL, C1, bidirectional) written as \uXXXX escapes,
 // so that none reaches a terminal raw.
 std::string JsonString(std::u16string_view text) {
@@ -71,6 +73,8 @@ std::string JsonString(std::u16string_view text) {
     json += '"';
     return json;
 }
+
+namespace {
 
 void WriteJsonTable(std::ostream& out, const ReportTableData& table) {
     out << "{\"totalSeconds\": " << table.totalSeconds

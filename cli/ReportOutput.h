@@ -16,6 +16,9 @@
 
 namespace vesmar {
 
+// text as a JSON string, quotes included: UTF-8, with ", \ and the C0 controls escaped.
+std::string JsonString(std::u16string_view text);
+
 // The title, then each table longest first: duration, two blanks, key; with TerminalText's
 // blanks for controls and direction overrides.
 void WriteTextReport(std::ostream& out, const ReportModel& report);

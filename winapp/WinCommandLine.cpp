@@ -5,6 +5,7 @@ namespace {
 
 constexpr CommandOption kOptions[] = {
     kMinimizedOption,
+    kTestRulesOption,
     kHelpOption,
     {"/?", "", "", "", &DesktopOptions::help},  // the Windows spelling, not listed
     kVersionOption,
@@ -20,7 +21,8 @@ std::variant<DesktopOptions, CommandLineError> ParseWinArguments(
 std::string WinUsage() {
     return DesktopUsage(
         "usage: vesmar [--minimized]\n"
-        "       vesmar --help | --version\n",
+        "       vesmar --help | --version\n"
+        "       vesmar --test-rules CAPTION PROGRAM\n",
         kOptions, "");
 }
 

@@ -4,11 +4,13 @@
 
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "appcore/RulesCheck.h"
 #include "appcore/SettingsFile.h"
 #include "platform/SystemServices.h"
 #include "platform/TextConversion.h"
@@ -70,6 +72,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
     if (options.version) {
         Print(STD_OUTPUT_HANDLE, vesmar::VersionLine("vesmar") + "\n");
+        return 0;
+    }
+    if (options.testRules) {
+        const auto roaming = vesmar::WindowsRoamingDataFolder();
+        const vesmar::RulesCheckOutput check = vesmar::CheckRules(
+            vesmar::ThisSystem().Files(),
+            roaming ? std::optional(vesmar::SettingsPathIn(*roaming)) : std::nullopt,
+            options.testRulesWindow[0], options.testRulesWindow[1]);
+        Print(STD_ERROR_HANDLE, check.err);
+        Print(STD_OUTPUT_HANDLE, check.out);
         return 0;
     }
 

@@ -24,6 +24,9 @@ TEST(CommandLineTest, ReadsOptionsAndRejectsMistakes) {
         {{"--diagnose"}, {.diagnose = true}},
         {{"--minimized"}, {.minimized = true}},
         {{"--verbose", "--minimized"}, {.minimized = true, .verbose = true}},
+        {{"--test-rules", "-platform", "xcb"},
+         {.testRules = true, .testRulesWindow = {"-platform", "xcb"}}},
+        {{"--test-rules", "Inbox"}, none, "option '--test-rules' needs 2 values"},
         // Qt's own, with one dash or two, a separate value or an attached one.
         {{"-platform", "offscreen", "--minimized"}, {.minimized = true}},
         {{"--platform", "xcb"}, none},
@@ -70,7 +73,7 @@ TEST(CommandLineTest, WebEngineArgumentGoesBeforeTheUsersOwn) {
 
 TEST(CommandLineTest, UsageListsEveryOption) {
     for (const char* option : {"--minimized", "--verbose", "--diagnose", "--help", "--version",
-                               "--webEngineArgs", "VESMAR_VERBOSE"}) {
+                               "--test-rules", "--webEngineArgs", "VESMAR_VERBOSE"}) {
         EXPECT_NE(VesmarUsage().find(option), std::string_view::npos) << option;
     }
 }

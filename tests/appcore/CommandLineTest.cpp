@@ -15,6 +15,7 @@ constexpr CommandOption kTable[] = {
     kHelpOption,
     {"/?", "", "", "", &DesktopOptions::help},
     kVersionOption,
+    kTestRulesOption,
 };
 
 // Takes "--pair X" as two arguments, says "--broken" is a mistake, leaves the rest.
@@ -41,6 +42,12 @@ TEST(CommandLineTest, ReadsTheTableAndSaysEachMistakeOnOneLine) {
         {{"-"}, {}, "unknown option '-'"},
         {{"--broken", "--minimized"}, {}, "broken"},
         {{"notes.txt"}, {}, "unexpected argument 'notes.txt' (vesmar takes options only)"},
+        // Values are the next arguments as they are, a leading '-' included.
+        {{"--test-rules", "-- Inbox", "mail", "-v"},
+         {.verbose = true, .testRules = true, .testRulesWindow = {"-- Inbox", "mail"}}},
+        {{"--test-rules", "", ""}, {.testRules = true, .testRulesWindow = {"", ""}}},
+        {{"--test-rules", "Inbox"}, {}, "option '--test-rules' needs 2 values"},
+        {{"--test-rules"}, {}, "option '--test-rules' needs 2 values"},
     };
     for (const Case& c : cases) {
         const std::string what = ::testing::PrintToString(c.arguments);
@@ -74,6 +81,9 @@ TEST(CommandLineTest, UsageListsTheTableInItsOrder) {
               "                    second line\n"
               "  --help, -h        print this text and exit\n"
               "  --version         print the version and exit\n"
+              "  --test-rules CAPTION PROGRAM print what the rules file would let Vesmar "
+              "record of a window\n"
+              "                    with that title and program, and exit\n"
               "\n"
               "A note.\n"
               "\n"

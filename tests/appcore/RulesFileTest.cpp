@@ -56,6 +56,17 @@ TEST(RulesFile, BadLinesAreNamedWithTheFileAndLineAndTheRestApply) {
     EXPECT_EQ(read.rules.size(), 1u);
 }
 
+TEST(RulesFile, NewUserWithoutASettingsFolderGetsTheDefaultsWritten) {
+    FakeFileSystem files;
+    // What the system says when a folder on the path is missing.
+    files.nextFailure = FileResult{FileResult::Stage::kOpen, FileCause::kBadPath, {}};
+    const RulesRead read = LoadRulesFile(files, kSettings);
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(files.createdFolders, std::vector<std::u16string>{u"/home/u/.config/vesmar"});
+    ASSERT_TRUE(files.files.count(kRules));
+    EXPECT_EQ(files.files[kRules], Bytes(DefaultRulesText()));
+}
+
 TEST(RulesFile, UnreadableOrUnwritableFileLeavesTheDefaultsInForce) {
     FakeFileSystem unreadable;
     unreadable.files[kRules] = Bytes("");

@@ -54,6 +54,12 @@ TEST(ParseWinArguments, TakesItsOptionsAndRefusesTheRest) {
         EXPECT_EQ(options->help, c.help);
         EXPECT_EQ(options->version, c.version);
     }
+    const std::vector<std::string_view> testRules = {"--test-rules", "Inbox", "outlook.exe"};
+    const auto parsed = ParseWinArguments(testRules);
+    ASSERT_TRUE(std::holds_alternative<DesktopOptions>(parsed));
+    EXPECT_EQ(std::get<DesktopOptions>(parsed).testRulesWindow,
+              (std::vector<std::string>{"Inbox", "outlook.exe"}));
+    EXPECT_NE(WinUsage().find("--test-rules CAPTION PROGRAM"), std::string::npos);
 }
 
 TEST(SettingsChoice, OffThenMinutes) {
