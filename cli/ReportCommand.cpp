@@ -326,7 +326,7 @@ int RunStatus(const ReportOptions& options, TimeValue now, const CLogLocation& l
         err << kProgram << ToUtf8(path) << ": could not be read\n";
     }
 
-    const PanelStatus status = StatusOfDay(total, timeline.spans, now);
+    const PanelStatus status = StatusOfDay(total, timeline, now);
     if (options.format == ReportFormat::kJson)
         WriteJsonStatus(out, status);
     else

@@ -45,13 +45,14 @@ std::string StatusText(const PanelStatus& status) {
 
 }  // namespace
 
-PanelStatus StatusOfDay(std::int64_t todaySeconds, std::span<const TimelineSpan> spans,
-                        TimeValue now) {
+PanelStatus StatusOfDay(std::int64_t todaySeconds, const TimelineContent& timeline, TimeValue now) {
     PanelStatus status;
     status.todaySeconds = todaySeconds;
+    const std::vector<StoredSpan>& spans = timeline.spans;
     if (spans.empty() || spans.back().end + kStatusFreshSeconds < now) return status;
     status.state = StateOf(spans.back().state);
-    if (status.state == StatusState::kRecording) status.program = spans.back().program;
+    if (status.state == StatusState::kRecording && spans.back().program < timeline.texts.size())
+        status.program = timeline.texts[spans.back().program];
     return status;
 }
 

@@ -27,8 +27,7 @@ struct PanelStatus {
 
 // The state of the last span when it ended at most kStatusFreshSeconds before now (or ends
 // later), else kNotRecording.
-PanelStatus StatusOfDay(std::int64_t todaySeconds, std::span<const TimelineSpan> spans,
-                        TimeValue now);
+PanelStatus StatusOfDay(std::int64_t todaySeconds, const TimelineContent& timeline, TimeValue now);
 
 // The state as one word: recording, away, locked, asleep, paused, or "not recording".
 std::string_view StatusWord(StatusState state);
