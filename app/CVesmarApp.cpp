@@ -1,6 +1,7 @@
 #include "app/CVesmarApp.h"
 
 #include <QMessageBox>
+#include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "app/CSingleInstance.h"
 #include "app/CVesmarDlg.h"
 #include "app/Resources.h"
+#include "appcore/NoteLogger.h"
 #include "appcore/SettingsFile.h"
 #include "platform/SystemServices.h"
 #include "platform/desktop/DesktopBackends.h"
@@ -66,7 +68,8 @@ int CVesmarApp::InitInstance() {
         return 1;
     }
 
-    ILogger& log = StderrLogger();
+    // Standard error, and once the window is there, its note for the warnings.
+    CNoteLogger log(&StderrLogger());
     DesktopSelection desktop = SelectThisDesktop(log);
     CBlindDesktop blind;
     IDesktopBackend& windows = desktop.backend ? *desktop.backend : blind;
@@ -98,12 +101,16 @@ int CVesmarApp::InitInstance() {
     const std::optional<std::u16string> settingsPath =
         SettingsPath(configHome ? configHome : "", home ? home : "");
     if (settingsPath) recorder.UseSettingsFile(*settingsPath);
+    recorder.UseHostName(QSysInfo::machineHostName().toStdU16String());
     CVesmarDlg dlg(services, recorder);
     if (settingsPath) dlg.UseSettingsFile(*settingsPath);
     if (!presence.noIdle().empty()) {
         dlg.ShowNote(QStringLiteral("Time without input is counted here: %1.")
                          .arg(QString::fromStdString(presence.noIdle())));
     }
+    log.ShowIn([&dlg](std::u16string_view text) {
+        dlg.ShowNote(QString::fromStdU16String(std::u16string(text)));
+    });
     messages.SetParent(&dlg);
     recorder.SaveWhenClosed(dlg);
     recorder.SaveWhenTheProgramEnds(*this);
@@ -117,12 +124,17 @@ int CVesmarApp::InitInstance() {
     if (m_bStartMinimized) {
         dlg.showMinimized();
     } else {
+        // The page is made before the window is mapped: a browser view added to a shown window
+        // makes the window anew, which would take the focus from wherever the user moved it.
+        dlg.view().OnWindowShown();
         dlg.show();
     }
     if (!desktop.backend) {
         QTimer::singleShot(0, &dlg, [&dlg, &desktop] { TellBlindDesktop(&dlg, desktop); });
     }
     const int status = exec();
+    // The window goes before the recorder, whose last save may still have something to say.
+    log.ShowIn(nullptr);
 
     // A save whose box was open when the program was asked to end runs now.
     recorder.Stop();

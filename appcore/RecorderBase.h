@@ -34,6 +34,8 @@ class CRecorderBase {
     }
     // Before Start. The settings file to read and watch; without one the defaults hold.
     void UseSettingsFile(std::u16string path) { m_session.UseSettingsFile(std::move(path)); }
+    // Before Start. This machine's name, the default name of its folder in a synced folder.
+    void UseHostName(std::u16string name) { m_session.UseHostName(std::move(name)); }
 
     // Nothing before Start.
     const CDayCycle* dayCycle() const { return m_session.dayCycle(); }

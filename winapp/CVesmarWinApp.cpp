@@ -2,14 +2,15 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "appcore/FileLogger.h"
-
+#include "appcore/NoteLogger.h"
 #include "winapp/CVesmarWnd.h"
 #include "winapp/CWinRecorder.h"
 #include "winapp/PiePainter.h"
-#include "winapp/WinLogger.h"
 
 namespace vesmar {
 
@@ -25,7 +26,7 @@ int CVesmarWinApp::Run() {
         logFile = std::make_unique<CFileLogger>(m_system.Files(), m_system.Clock(),
                                                 LogFileBeside(m_strSettingsPath));
     }
-    CWinLogger log(logFile.get());
+    CNoteLogger log(logFile.get());
     const RecordingServices services{m_system.Clock(),
                                      m_desktop.windows,
                                      m_system.Processes(),
@@ -37,6 +38,10 @@ int CVesmarWinApp::Run() {
     CWinRecorder recorder(services);
     recorder.UsePresence(m_desktop.presence, &m_system.UptimeClock());
     recorder.UseSettingsFile(m_strSettingsPath);
+    wchar_t host[256];
+    DWORD hostLength = static_cast<DWORD>(std::size(host));
+    if (GetComputerNameExW(ComputerNameDnsHostname, host, &hostLength))
+        recorder.UseHostName(std::u16string(reinterpret_cast<const char16_t*>(host), hostLength));
 
     CVesmarWnd window(m_hInstance, m_system.Clock(), recorder, m_system.Autostart(),
                       m_system.Files(), m_desktop.messages, m_strSettingsPath);

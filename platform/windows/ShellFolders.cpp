@@ -61,7 +61,9 @@ std::optional<std::u16string> WindowsLocalDataFolder() {
 }
 
 std::optional<std::u16string> ShellUserFolders::SettingsFile() const {
-    return WindowsSettingsPath();
+    const std::optional<std::u16string> roaming = WindowsRoamingDataFolder();
+    if (!roaming) return std::nullopt;
+    return *roaming + u"/vesmar/vesmar.conf";
 }
 
 std::optional<std::u16string> ShellUserFolders::MachineIdentityFile() const {

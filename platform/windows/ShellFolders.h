@@ -16,8 +16,9 @@ class ShellUserFolders : public IUserFolders {
     // FOLDERID_Documents, wherever the user moved it.
     std::optional<std::u16string> DocumentsFolder() const override;
     std::u16string ExecutableFolder() const override;
-    // WindowsSettingsPath(), and machine.ini in WindowsLocalDataFolder(): %APPDATA% roams with
-    // the user's profile, and the id must stay with the machine.
+    // vesmar/vesmar.conf in WindowsRoamingDataFolder(), and machine.ini in
+    // WindowsLocalDataFolder(): %APPDATA% roams with the user's profile, and the id must stay
+    // with the machine.
     std::optional<std::u16string> SettingsFile() const override;
     std::optional<std::u16string> MachineIdentityFile() const override;
 };

@@ -1,6 +1,6 @@
-// Where the Windows program's messages go, since vesmar.exe has no terminal: into vesmar.log
-// beside the settings file, and warnings also into the note under the main window, as the Qt
-// program shows what the user should know.
+// Where the programs' messages go: to a log (standard error on Linux, vesmar.log on Windows,
+// whose vesmar.exe has no terminal), and warnings also into the note under the main window, so
+// that what the user should know is seen where they look.
 #pragma once
 
 #include <functional>
@@ -12,21 +12,22 @@
 
 namespace vesmar {
 
-class CWinLogger : public ILogger {
+class CNoteLogger : public ILogger {
   public:
-    // file may be null (no settings folder): then only the note. It must outlive the logger.
-    explicit CWinLogger(ILogger* file) : m_pFile(file) {}
+    // log may be null (no settings folder on Windows): then only the note. It must outlive the
+    // logger.
+    explicit CNoteLogger(ILogger* log) : m_pLog(log) {}
 
     // Once the window exists: where warnings are shown.
     void ShowIn(std::function<void(std::u16string_view)> note) { m_note = std::move(note); }
 
     void Log(LogLevel level, std::string_view text) override {
-        if (m_pFile) m_pFile->Log(level, text);
+        if (m_pLog) m_pLog->Log(level, text);
         if (level == LogLevel::kWarning && m_note) m_note(FromUtf8(text));
     }
 
   private:
-    ILogger* m_pFile;
+    ILogger* m_pLog;
     std::function<void(std::u16string_view)> m_note;
 };
 
