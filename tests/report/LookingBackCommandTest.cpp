@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/ReportCommand.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "cli/ReportCommand.h"
 #include "storage/DailyLogFile.h"
 #include "storage/LogLocation.h"
 #include "tests/report/RecordingFileSystem.h"

@@ -8,12 +8,12 @@
 #include <map>
 #include <sstream>
 
+#include "cli/ReportCommand.h"
 #include "platform/TextConversion.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeFileSystem.h"
 #include "platform/fake/FakeMessageSink.h"
 #include "platform/fake/FakeUserFolders.h"
-#include "cli/ReportCommand.h"
 #include "storage/SyncFolder.h"
 
 namespace vesmar {
