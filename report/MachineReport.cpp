@@ -4,24 +4,11 @@
 
 #include "platform/TextConversion.h"
 #include "report/CalendarDate.h"
+#include "report/PeriodFiles.h"
 #include "report/PeriodMerge.h"
 
 namespace vesmar {
 namespace {
-
-void AddDates(const DateRange& dates, const CLogLocation& location, CDailyLogFiles& logFiles,
-              CMergedTable& captions, CMergedTable& filenames) {
-    RecordList list;
-    for (std::int64_t day = DayNumber(dates.first); day <= DayNumber(dates.last); ++day) {
-        const std::optional<LocalTime> date = DateOfDayNumber(day);
-        logFiles.LoadRecords(list, location.MakeLogPath(kCaptionKind, date), kUsageTableTag,
-                             OpenFailure::kQuiet);
-        captions.AddList(list);
-        logFiles.LoadRecords(list, location.MakeLogPath(kFilenameKind, date), kUsageTableTag,
-                             OpenFailure::kQuiet);
-        filenames.AddList(list);
-    }
-}
 
 std::u16string MachinesNote(int machineCount) {
     return u" on " + FromUtf8(std::to_string(machineCount)) +
@@ -46,7 +33,7 @@ void AddMachineRecords(const DateRange& dates, const std::vector<MachineFolder>&
                        const IClock& clock, CDailyLogFiles& logFiles, CMergedTable& captions,
                        CMergedTable& filenames) {
     for (const MachineFolder& machine : machines)
-        AddDates(dates, CLogLocation(machine.folder, clock), logFiles, captions, filenames);
+        LoadDateRecords(dates, CLogLocation(machine.folder, clock), logFiles, captions, filenames);
 }
 
 void AddLiveTable(const CUsageTable& table, CMergedTable& merged) {
@@ -93,7 +80,7 @@ ReportModel MachinesPeriodReport(Period period, const DateRange& dates,
                                  const IClock& clock, CDailyLogFiles& logFiles) {
     auto captions = std::make_shared<CMergedTable>();
     auto filenames = std::make_shared<CMergedTable>();
-    if (location) AddDates(dates, *location, logFiles, *captions, *filenames);
+    if (location) LoadDateRecords(dates, *location, logFiles, *captions, *filenames);
     AddMachineRecords(dates, others, clock, logFiles, *captions, *filenames);
     return ModelOf(dates, period == Period::kDay, captions, filenames, machineCount);
 }
